@@ -1,0 +1,119 @@
+#include "FixedBandCrossover.h"
+
+#include "FIRDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float belowEveryBin = -10.0f;
+constexpr float aboveEveryBin = 10.0f;
+constexpr double pi = 3.14159265358979323846;
+
+/** Log-frequency centre of band b; the bands beyond either end sit outside the audible range. */
+float BandCentre (const std::vector<float>& f, float sampleRate, long b)
+{
+    const long K = (long) f.size();
+    if (b < 0)
+        return belowEveryBin;
+    if (b > K)
+        return aboveEveryBin;
+    if (b == 0)
+        return logf (f[0] * 0.5f);
+    if (b == K)
+        return (logf (f[(size_t) K - 1]) + logf (sampleRate * 0.5f)) * 0.5f;
+    return (logf (f[(size_t) b - 1]) + logf (f[(size_t) b])) * 0.5f;
+}
+
+/** Phase of a half-cosine transition of width 2 * halfWidth, at distance offset from its start. */
+float TransitionAngle (float offset, float halfWidth)
+{
+    return (float) ((double) offset * pi / (double) (halfWidth + halfWidth));
+}
+} // namespace
+
+void FixedBandCrossover::ComputeBandMask (const std::vector<float>& f,
+                                          float sampleRate,
+                                          unsigned numTaps,
+                                          float transitionFactor,
+                                          size_t band,
+                                          float* mask)
+{
+    const unsigned numBins = numTaps / 2 + 1;
+
+    // Without crossover frequencies the single band passes everything.
+    if (f.empty())
+    {
+        std::fill (mask, mask + numBins, 1.0f);
+        return;
+    }
+
+    const long b = (long) band;
+    const size_t K = f.size();
+
+    float lo1 = belowEveryBin, lo2 = belowEveryBin, d = 0.0f;
+    if (band >= 1)
+    {
+        const float e = logf (f[band - 1]);
+        d = std::min (BandCentre (f, sampleRate, b) - e, e - BandCentre (f, sampleRate, b - 1)) * transitionFactor;
+        lo1 = e - d;
+        lo2 = e + d;
+    }
+
+    // The top band's upper edge sits at the sample rate itself, above every bin, so it stays open to Nyquist.
+    const float u = band < K ? logf (f[band]) : logf (sampleRate);
+    const float dUp = std::min (BandCentre (f, sampleRate, b + 1) - u, u - BandCentre (f, sampleRate, b)) * transitionFactor;
+    const float hi1 = u - dUp;
+    const float hi2 = u + dUp;
+
+    for (unsigned i = 0; i < numBins; ++i)
+    {
+        const float x = i == 0 ? belowEveryBin : logf (((float) i * sampleRate) / (float) numTaps);
+
+        if (lo2 <= x && x <= hi1)
+            mask[i] = 1.0f;
+        else if (x <= lo1 || x >= hi2)
+            mask[i] = 0.0f;
+        else if (lo1 < x && x <= lo2)
+            mask[i] = 0.5f - 0.5f * cosf (TransitionAngle (x - lo1, d));
+        else
+            mask[i] = 0.5f + 0.5f * cosf (TransitionAngle (x - hi1, dUp));
+    }
+}
+
+FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies, int blockSize, unsigned sampleRateHz, int numTapsIn)
+    : sampleRate ((float) sampleRateHz),
+      numTaps ((unsigned) std::max (numTapsIn, 0)),
+      magnitudes (numTaps / 2 + 1, 0.0f),
+      kernel (numTaps, 0.0f),
+      scratch ((size_t) std::max (blockSize, 0), 0.0f)
+{
+    const size_t numBands = crossoverFrequencies.size() + 1;
+    const auto maxBlock = (unsigned) std::max (blockSize, 0);
+
+    filters.reserve (numBands);
+    for (size_t b = 0; b < numBands; ++b)
+        filters.push_back (std::make_shared<IPP::FIRFilter> (maxBlock, numTaps));
+
+    for (size_t b = 0; b < numBands; ++b)
+    {
+        ComputeBandMask (crossoverFrequencies, sampleRate, numTaps, transitionFactor, b, magnitudes.data());
+        AmplitudesToLinearPhaseKernel (numTaps, magnitudes.data(), kernel.data());
+        if (numTaps > 0)
+            FilterKaiserWindow (numTaps - 1, kernel.data(), (double) kaiserBeta);
+        filters[b]->SetTaps (numTaps, kernel.data());
+    }
+}
+
+void FixedBandCrossover::Process (unsigned n, const float* in, float* const* outputs) noexcept
+{
+    for (size_t b = 0; b < filters.size(); ++b)
+        filters[b]->Process (n, in, outputs[b]);
+}
+
+void FixedBandCrossover::Process (unsigned n, const float* in, std::vector<std::vector<float>>& outputs) noexcept
+{
+    for (size_t b = 0; b < filters.size(); ++b)
+        filters[b]->Process (n, in, outputs[b].data());
+}

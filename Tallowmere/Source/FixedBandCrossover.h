@@ -1,0 +1,52 @@
+#pragma once
+
+#include "IPP/IPPWrapper.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+/**
+    Splits a signal into K + 1 bands with linear-phase FIR filters designed from K crossover frequencies.
+
+    Trade-off: the band masks are complementary half-cosine transitions on a log-frequency axis, so the
+    bands sum back to the input delayed by (numTaps - 1) / 2 samples (511 for 1024 taps) with no phase
+    smear, at the cost of that latency and of K + 1 full-length FIR filters per block. All design work
+    and allocation happens in the constructor.
+*/
+class FixedBandCrossover
+{
+public:
+    /** Designs every band kernel for ascending crossover frequencies in Hz; numTaps must be a power of two.
+        An empty list gives one band that only delays the input. */
+    FixedBandCrossover (std::vector<float> crossoverFrequencies, int blockSize, unsigned sampleRate, int numTaps);
+
+    /** Filters n <= blockSize samples of in into outputs[b] for every band b, lowest band first. */
+    void Process (unsigned n, const float* in, float* const* outputs) noexcept;
+
+    /** Filters n <= blockSize samples of in into outputs[b].data() for every band b; outputs holds one buffer per band. */
+    void Process (unsigned n, const float* in, std::vector<std::vector<float>>& outputs) noexcept;
+
+    /** Returns the number of bands: the number of crossover frequencies plus one. */
+    size_t GetNumBands() const noexcept { return filters.size(); }
+
+    /** Writes the zero-phase mask of one band over the numTaps / 2 + 1 bins of a numTaps-point FFT. */
+    static void ComputeBandMask (const std::vector<float>& crossoverFrequencies,
+                                 float sampleRate,
+                                 unsigned numTaps,
+                                 float transitionFactor,
+                                 size_t band,
+                                 float* mask);
+
+private:
+    float sampleRate;
+    unsigned numTaps;
+    float kaiserBeta = 10.0f;
+    /** Fraction of the distance from an edge to its nearer band centre that each half-transition spans. */
+    float transitionFactor = 0.1f;
+    std::vector<float> magnitudes;
+    std::vector<float> kernel;
+    std::vector<std::shared_ptr<IPP::FIRFilter>> filters;
+    /** A zeroed block of blockSize samples; Process does not use it. */
+    std::vector<float> scratch;
+};

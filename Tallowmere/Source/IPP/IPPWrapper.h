@@ -1,0 +1,208 @@
+#pragma once
+
+// Thin layer over the vector and transform primitives the toolkit uses. Everything
+// outside this file sees plain float arrays; the FFT is FFTW (single precision)
+// behind an opaque handle, the filters are our own code.
+//
+// Real-time rule for every function and class here: constructors, FFT::Init and
+// FFT::Destroy may allocate (and plan FFTs under a process-wide lock); the vector
+// functions, FFT::Forward/Inverse and every Process/SetTaps never allocate or lock.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace IPP
+{
+
+//==============================================================================
+// Vector functions. The count comes first and counts floats (complex values for
+// the complex functions; a complex array is interleaved re, im, re, im ...).
+
+/** dst[i] = 0. */
+void Zero (int n, float* dst) noexcept;
+/** dst[i] = src[i]; the arrays must not overlap. */
+void Copy (int n, const float* src, float* dst) noexcept;
+/** dst[i] = src[i]; the arrays may overlap. */
+void Move (int n, const float* src, float* dst) noexcept;
+/** srcDst[i] += src[i]. */
+void AddInPlace (int n, const float* src, float* srcDst) noexcept;
+/** srcDst[i] *= src[i]. */
+void MulInPlace (int n, const float* src, float* srcDst) noexcept;
+/** Magnitude and phase (radians, -pi..pi) of n interleaved complex values. */
+void RectToPolar (int n, const float* complexIn, float* magnitude, float* phase) noexcept;
+/** n interleaved complex values from magnitude and phase (radians). */
+void PolarToRect (int n, const float* magnitude, const float* phase, float* complexOut) noexcept;
+/** dst[i] = a[i] * b[i]. */
+void Mul (int n, const float* a, const float* b, float* dst) noexcept;
+/** dst = a * b for n interleaved complex values. */
+void MulComplex (int n, const float* a, const float* b, float* dst) noexcept;
+/** srcDst = srcDst * src for n interleaved complex values. */
+void MulComplexInPlace (int n, const float* src, float* srcDst) noexcept;
+/** dst[i] = src[i] * c. */
+void MulConstant (int n, const float* src, float c, float* dst) noexcept;
+/** data[i] *= c. */
+void MulConstantInPlace (int n, float* data, float c) noexcept;
+/** dst[i] = b[i] - a[i]: the SECOND operand minus the first. */
+void Sub (int n, const float* a, const float* b, float* dst) noexcept;
+/** Sum of n floats (partial sums in float: fast, not compensated). */
+float Sum (int n, const float* src) noexcept;
+/** data[i] = data[i] * data[i]. */
+void Squares (int n, float* data) noexcept;
+
+//==============================================================================
+// Real FFT of N = 2^order points.
+//
+// Spectrum layout ("CCS"): N/2 + 1 interleaved complex values from 0 Hz to Nyquist,
+// N + 2 floats in all; the imaginary parts of the first and last values are 0.
+// Forward is not scaled, Inverse is scaled by 1/N, so Inverse(Forward(x)) == x.
+
+/** Opaque real-FFT set-up made by FFT::Init. */
+struct FFTSpec_R_32f;
+
+namespace FFT
+{
+    using IPP::FFTSpec_R_32f;
+
+    /** Prepares a real FFT of 2^order points (order 1..24) and its scratch; sets *spec and *work. */
+    void Init (FFTSpec_R_32f** spec, int order, unsigned char** work);
+    /** Frees the scratch, then the set-up (either may be null). */
+    void Destroy (FFTSpec_R_32f* spec, unsigned char* work);
+    /** N real samples to the CCS spectrum (N + 2 floats), unscaled. src and dst may alias. */
+    void Forward (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept;
+    /** CCS spectrum (N + 2 floats, src untouched) to N real samples, scaled by 1/N. src and dst may alias. */
+    void Inverse (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept;
+} // namespace FFT
+
+//==============================================================================
+/** Block FIR filter with zero latency over one continuous stream.
+
+    Successive Process calls filter one stream whatever their block sizes; SetTaps
+    may be called at any time and the new taps act on the existing history.
+
+    Trade-off: uniformly partitioned FFT convolution (frequency-domain delay line)
+    for all taps past the first partition, plus a direct-form head over the first
+    partition, so there is no latency at the price of the head's per-sample cost
+    and a small FFT every `partitionSize` samples. Results equal the direct form
+    up to single-precision rounding.
+*/
+class FIRFilter
+{
+public:
+    /** Sizes and allocates everything; the filter outputs silence until SetTaps. */
+    FIRFilter (unsigned maxBlock, unsigned maxTaps);
+    ~FIRFilter();
+
+    FIRFilter (const FIRFilter&) = delete;
+    FIRFilter& operator= (const FIRFilter&) = delete;
+
+    /** Uses the first count (<= maxTaps) values of taps from now on; keeps the history.
+        Cheap when the taps are unchanged; re-transforms only the partitions that changed. */
+    void SetTaps (unsigned count, const float* taps) noexcept;
+
+    /** Filters n (<= maxBlock) samples; in and out may be the same array. */
+    void Process (unsigned n, const float* in, float* out) noexcept;
+
+    /** Number of taps given to the last SetTaps. */
+    unsigned GetTapCount() const noexcept { return tapCount; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    unsigned tapCount = 0;
+};
+
+//==============================================================================
+/** Streaming polyphase resampler (Kaiser-windowed sinc, alpha 9, roll-off 0.95).
+
+    Trade-off: one table of `steps` phases per input sample with linear
+    interpolation between phases, evaluated directly per output sample; no latency
+    compensation (the output lags by `history` input samples).
+*/
+class Resample
+{
+public:
+    /** Presets: filter window in input samples and phases per input sample. */
+    enum class Quality
+    {
+        Normal = 0, // window 24, 64 steps
+        Fast = 1,   // window 16, 16 steps
+        High = 2    // window 64, 80 steps
+    };
+
+    /** Designs the filter and allocates the buffers for blocks of up to maxBlock input samples. */
+    Resample (Quality quality, int inputRate, int outputRate, int maxBlock);
+    ~Resample();
+
+    Resample (const Resample&) = delete;
+    Resample& operator= (const Resample&) = delete;
+
+    /** Consumes n (<= maxBlock) input samples, writes the output samples that became
+        available to out and returns their count (at most about n * factor + 2). */
+    int Process (unsigned n, const float* in, float* out) noexcept;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+//==============================================================================
+/** Fixed Chebyshev type I low-pass (0.5 dB ripple) of a given order.
+
+    Trade-off: bilinear transform of the analogue prototype as cascaded second-order
+    sections in double precision; stable and accurate, at a few more operations per
+    sample than one direct form. The cutoff is the passband edge (-0.5 dB).
+*/
+class FixedLowPassFilter
+{
+public:
+    /** Designs the filter; with order 0 or a cutoff outside (0, sampleRate / 2) it passes audio unchanged. */
+    FixedLowPassFilter (double sampleRate, double cutoff, unsigned order);
+    ~FixedLowPassFilter();
+
+    FixedLowPassFilter (const FixedLowPassFilter&) = delete;
+    FixedLowPassFilter& operator= (const FixedLowPassFilter&) = delete;
+
+    /** Filters n samples in place, carrying the state across calls. */
+    void Process (unsigned n, float* data) noexcept;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+//==============================================================================
+/** Block convolver without memory: each block is convolved on its own with the taps
+    and the first n samples of the full result are returned (no tail is carried).
+
+    Trade-off: direct convolution into a scratch of maxBlock + maxTaps - 1 values.
+*/
+class Convolver
+{
+public:
+    /** Allocates the taps and the scratch; no taps (silence) until SetTaps. */
+    Convolver (unsigned maxBlock, unsigned maxTaps);
+    ~Convolver();
+
+    Convolver (const Convolver&) = delete;
+    Convolver& operator= (const Convolver&) = delete;
+
+    /** Stores the first count (<= maxTaps) taps. */
+    void SetTaps (unsigned count, const float* taps) noexcept;
+
+    /** Convolves n (<= maxBlock) samples with the taps; out gets the first n. in and out may alias. */
+    void Process (unsigned n, const float* in, float* out) noexcept;
+
+private:
+    unsigned maxBlock;
+    unsigned maxTaps;
+    unsigned tapCount = 0;
+    std::vector<float> taps;
+    std::vector<float> inBlock;
+    std::vector<float> outBlock; // maxBlock + maxTaps - 1: the whole convolution
+};
+
+} // namespace IPP
+
+/** The FFT handle is named unqualified at its call sites too. */
+using IPP::FFTSpec_R_32f;

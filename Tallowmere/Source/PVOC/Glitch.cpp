@@ -1,0 +1,99 @@
+#include "PVOC/Glitch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PVOC
+{
+Glitch::Glitch (unsigned rate, unsigned)
+    : sampleRate (rate),
+      frame (fftSize),
+      window (fftSize),
+      spectrum (fftSize + 2),
+      bandMask (numBins),
+      restMask (numBins),
+      logFrequencies (numBins)
+{
+    IPP::FFT::Init (&fftSpec, fftOrder, &fftWork);
+    output.SetZeroOnRead (true);
+
+    // Symmetric Hann of period N - 1: zero at both ends of the frame.
+    const float step = (1.0f / static_cast<float> (fftSize - 1)) * 6.2831855f;
+    for (unsigned i = 0; i < fftSize; ++i)
+        window[i] = 0.5f - 0.5f * std::cos (static_cast<float> (i) * step);
+
+    // The DC bin gets a finite stand-in for log(0) so that only a band reaching down to 0 Hz covers it.
+    logFrequencies[0] = -10.0f;
+    for (unsigned j = 1; j < numBins; ++j)
+        logFrequencies[j] = std::log (static_cast<float> (sampleRate) * static_cast<float> (j) / static_cast<float> (fftSize));
+
+    SetBand (0.0f, 0.0f); // a defined start: the empty band
+}
+
+Glitch::~Glitch()
+{
+    IPP::FFT::Destroy (fftSpec, fftWork);
+}
+
+void Glitch::SetBand (float centre, float width) noexcept
+{
+    const float lo = std::log (std::max (centre - width * 0.5f, 0.0f));
+    const float hi = std::log (width * 0.5f + centre);
+
+    for (unsigned j = 0; j < numBins; ++j)
+    {
+        const bool outside = logFrequencies[j] < lo || logFrequencies[j] > hi;
+        bandMask[j] = outside ? 0.0f : 1.0f;
+        restMask[j] = outside ? 1.0f : 0.0f;
+    }
+}
+
+void Glitch::Process (unsigned n, float* data, bool maskSelect) noexcept
+{
+    const float* mask = GetMask (maskSelect);
+
+    // A block of a whole frame or more would make its first frame before the frames around it
+    // are due, losing the fixed latency; in pieces shorter than a frame the alignment holds.
+    constexpr unsigned longestBlock = fftSize - 1;
+    while (n > longestBlock)
+    {
+        ProcessBlock (longestBlock, data, mask);
+        data += longestBlock;
+        n -= longestBlock;
+    }
+    ProcessBlock (n, data, mask);
+}
+
+void Glitch::ProcessBlock (unsigned n, float* data, const float* mask) noexcept
+{
+    input.Write (data, n, n);
+
+    // Frames are made only as the output runs short: the reader has to come round the output
+    // ring once before the first frame, which is what sets the latency to the ring's length.
+    while (input.Available() >= fftSize && output.Available() < n)
+    {
+        input.Read (frame.data(), fftSize, hop);
+        ProcessFrame (mask);
+        output.Add (frame.data(), fftSize, hop);
+    }
+
+    output.Read (data, n, n);
+}
+
+void Glitch::ProcessFrame (const float* mask) noexcept
+{
+    IPP::MulInPlace ((int) fftSize, window.data(), frame.data());
+    IPP::FFT::Forward (frame.data(), spectrum.data(), fftSpec, fftWork);
+
+    // A real, non-negative mask scales the magnitudes and leaves the phases alone, so scaling
+    // each complex bin gives the result of a polar round trip without its cost and rounding.
+    for (unsigned j = 0; j < numBins; ++j)
+    {
+        spectrum[2 * j] *= mask[j];
+        spectrum[2 * j + 1] *= mask[j];
+    }
+
+    IPP::FFT::Inverse (spectrum.data(), frame.data(), fftSpec, fftWork);
+    IPP::MulInPlace ((int) fftSize, window.data(), frame.data());
+}
+} // namespace PVOC

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "CircularBuffer.h"
+#include "IPP/IPPWrapper.h"
+
+#include <vector>
+
+namespace PVOC
+{
+/** Short-time Fourier band masker: keeps one frequency band of a stream, or everything but it.
+
+    Frames of 2048 samples, Hann-windowed on the way in and out, hop 512, are masked bin by bin
+    with a 0/1 mask and overlap-added back. The trade-off: brick-wall band edges and a fixed
+    latency of 4096 samples, and the overlap-add is not renormalised, so where the mask passes
+    everything the output is the input delayed by 4096 samples times about 1.4992.
+*/
+class Glitch
+{
+public:
+    /** Frame and FFT length. */
+    static constexpr unsigned fftSize = 2048;
+    /** Delay from input to output, in samples, whatever the block sizes. */
+    static constexpr unsigned latency = 4096;
+
+    /** Builds a masker for sampleRate with an empty band (nothing passes mask 0); the second argument is ignored. */
+    Glitch (unsigned sampleRate, unsigned);
+    ~Glitch();
+
+    Glitch (const Glitch&) = delete;
+    Glitch& operator= (const Glitch&) = delete;
+
+    /** Rebuilds both masks for the band centre +/- width / 2 (Hz, both edges inclusive). */
+    void SetBand (float centre, float width) noexcept;
+
+    /** Replaces n samples of data with the masked output: the band when maskSelect is false,
+        everything outside it when true. */
+    void Process (unsigned n, float* data, bool maskSelect) noexcept;
+
+    /** The mask applied for maskSelect, one value per bin from 0 Hz to Nyquist. */
+    const float* GetMask (bool maskSelect) const noexcept { return maskSelect ? restMask.data() : bandMask.data(); }
+
+    /** Number of bins in each mask (fftSize / 2 + 1). */
+    static constexpr unsigned numBins = fftSize / 2 + 1;
+
+private:
+    void ProcessBlock (unsigned n, float* data, const float* mask) noexcept;
+    void ProcessFrame (const float* mask) noexcept;
+
+    static constexpr int fftOrder = 11;
+    static constexpr unsigned hop = fftSize / 4;
+
+    unsigned sampleRate;
+    FFTSpec_R_32f* fftSpec = nullptr;
+    unsigned char* fftWork = nullptr;
+
+    CircularBuffer<float> input { 4 * fftSize };
+    CircularBuffer<float> output { latency };
+
+    std::vector<float> frame;
+    std::vector<float> window;
+    std::vector<float> spectrum;
+    std::vector<float> bandMask;
+    std::vector<float> restMask;
+    std::vector<float> logFrequencies;
+};
+} // namespace PVOC

@@ -1,0 +1,135 @@
+#include "SmoothOneShot.h"
+
+#include "IPP/IPPWrapper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+SmoothOneShot::SmoothOneShot (int segmentSize, int seed)
+    : size (segmentSize),
+      shot (static_cast<size_t> (segmentSize), 0.0f),
+      fill (2 * static_cast<size_t> (segmentSize), 0.0f),
+      captureLength (segmentSize),
+      playLength (segmentSize),
+      random (static_cast<std::mt19937::result_type> (seed))
+{
+    // A capture can take at most what the fill buffer holds; reserving that keeps every
+    // later resize of the segment free of allocation.
+    shot.reserve (fill.size());
+}
+
+void SmoothOneShot::AppendToInternalFill (int n, const float* data) noexcept
+{
+    // Pieces of at most half the fill buffer always find enough old samples to drop.
+    const int longestPiece = static_cast<int> (fill.size() / 2);
+    if (longestPiece == 0)
+        return;
+
+    while (n > 0)
+    {
+        const int m = std::min (n, longestPiece);
+        if (fillPosition + static_cast<unsigned> (m) >= fill.size())
+        {
+            IPP::Move (static_cast<int> (fillPosition) - m, fill.data() + m, fill.data());
+            fillPosition -= static_cast<unsigned> (m);
+        }
+        IPP::Copy (m, data, fill.data() + fillPosition);
+        fillPosition += static_cast<unsigned> (m);
+        data += m;
+        n -= m;
+    }
+}
+
+void SmoothOneShot::SetLength (float samples) noexcept
+{
+    const int length = static_cast<int> (samples);
+    if (length > 0 && length != playLength)
+    {
+        playLength = length;
+        speed.SetTarget (static_cast<double> (size) / length);
+    }
+}
+
+void SmoothOneShot::SetupOneShotFromInternalFill (bool) noexcept
+{
+    const int n = captureLength;
+    if (n < 1 || static_cast<int> (fillPosition) - n < 0)
+        return;
+
+    shot.resize (static_cast<size_t> (n));
+    IPP::Copy (n, fill.data() + fillPosition - n, shot.data());
+
+    snapSpeedToNormal();
+    position = 0.0;
+    size = n;
+    playLength = n;
+    fillPosition = 0;
+
+    if (fadeEnabled)
+        ApplyFades (n);
+}
+
+void SmoothOneShot::ApplyFades (int n) noexcept
+{
+    // Each fade spans F + 1 samples from an end to the sample F in from it, which takes a
+    // positive F and a segment longer than F; otherwise the segment is left as captured.
+    const int f = fadeLength;
+    if (f < 1 || n < f + 1)
+        return;
+
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i <= f; ++i)
+    {
+        shot[static_cast<size_t> (i)] *= static_cast<float> (0.5 - 0.5 * std::cos (i * pi / f));
+        shot[static_cast<size_t> (n - 1 - f + i)] *= static_cast<float> (0.5 - 0.5 * std::cos ((f + i) * pi / f));
+    }
+}
+
+double SmoothOneShot::DrawUniform() noexcept
+{
+    const auto low = static_cast<double> (random());
+    const auto high = static_cast<double> (random());
+    const double u = (low + high * 4294967296.0) * 0x1p-64;
+    // Rounding the 64-bit sum to double can reach 2^64; keep the draw inside [0, 1).
+    return u < 1.0 ? u : std::nextafter (1.0, 0.0);
+}
+
+float SmoothOneShot::ProcessSingle() noexcept
+{
+    if (size == 0)
+        return 0.0f;
+
+    int p = static_cast<int> (position);
+    if (p >= size - 1)
+    {
+        if (! loop)
+            return 0.0f;
+
+        if (! keepSpeedOnLoop)
+        {
+            snapSpeedToNormal();
+            playLength = size;
+        }
+        position = 0.0;
+
+        if (retriggerProbability > 0.0 && retriggerProbability > DrawUniform())
+            SetupOneShotFromInternalFill();
+
+        p = 0;
+    }
+
+    const auto length = static_cast<int> (shot.size());
+    float out = 0.0f;
+    if (p < length)
+    {
+        const int next = static_cast<int> (position + 1.0);
+        const float s0 = shot[static_cast<size_t> (p)];
+        const float s1 = next < length ? shot[static_cast<size_t> (next)] : 0.0f;
+        const auto frac = static_cast<float> (position - std::floor (position));
+        out = s0 + (s1 - s0) * frac;
+    }
+
+    position += speed.ProcessSingle();
+    return out;
+}

@@ -1,0 +1,18 @@
+# Tests and tools link the plug-in's shared-code library directly, so that they run the
+# very code the plug-in formats are built from instead of compiling JUCE a second time.
+# The JUCE module targets are linked privately into that library, which leaves their
+# include path out of its interface; this puts it back for a consumer.
+function(torvek_use_shared_code target)
+    target_link_libraries(${target} PRIVATE TORVEK PkgConfig::CODECS)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>
+        ${PROJECT_SOURCE_DIR}/plugin
+        ${PROJECT_SOURCE_DIR}/Tallowmere/Source)
+    target_compile_definitions(${target} PRIVATE
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0)
+    if(TARGET TorvekResources)
+        target_link_libraries(${target} PRIVATE TorvekResources)
+    endif()
+endfunction()

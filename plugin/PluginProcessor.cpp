@@ -1,0 +1,317 @@
+#include "PluginProcessor.h"
+
+#include "LayoutFileRecord.h"
+#include "PluginEditor.h"
+#include "StageDelay.h"
+
+#include "IPP/IPPWrapper.h"
+
+namespace
+{
+    const char* const GLITCH_STRINGS[] = { "No", "Maybe" };
+    const char* const FILTER_BYPASS_STRS[] = { "On", "Off" };
+    const char* const SELF_CARE_DIR[] = { "Nap", "Die" };
+}
+
+const juce::StringArray GLITCH_ENABLE_STRINGS (GLITCH_STRINGS, 2);
+const juce::StringArray FILTER_BYPASS_STRINGS (FILTER_BYPASS_STRS, 2);
+const juce::StringArray SELF_CARE_DIR_STRINGS (SELF_CARE_DIR, 2);
+
+// Host order is the index; the state blob and presets refer to the same rows by attribute
+// and display name.
+const std::array<ParameterSpec, numParameters> PARAMETER_SPECS { {
+    { "Quality Enable",    "Quality Enable",           0.0f,  1.0f,      0.0f,    &FILTER_BYPASS_STRINGS, "tape_filter_bypass" },
+    { "Tape Quality",      "Quality",                  0.0f,  100.0f,    75.0f,   nullptr,                "tape_quality" },
+    { "Tape Distortion",   "Distortion",               0.0f,  12.0f,     4.53f,   nullptr,                "tape_dist" },
+    { "SHORT",             "Short",                    0.0f,  100.0f,    1.0f,    nullptr,                "short" },
+    { "Noise",             "Noise",                    -90.0f, -6.0f,    -38.0f,  nullptr,                "noise" },
+    { "Motor",             "Desync Rate",              0.05f, 4.8541f,   0.2f,    nullptr,                "wow_speed" },
+    { "DLTA",              "Desync Delta",             0.0f,  48.88f,    15.26f,  nullptr,                "desync_amount" },
+    { "desync phase low",  "Desync Low",               0.0f,  180.0f,    0.0f,    nullptr,                "desync_phase_low" },
+    { "desync phase mid",  "Desync Mid",               0.0f,  180.0f,    0.0f,    nullptr,                "desync_phase_mid" },
+    { "desync phase high", "Desync High",              0.0f,  180.0f,    0.0f,    nullptr,                "desync_phase_high" },
+    { "Self-Care Style",   "Self-Care Style",          0.0f,  1.0f,      0.0f,    &SELF_CARE_DIR_STRINGS, "self_care_direction" },
+    { "Self Care",         "Self-Care",                0.0f,  100.0f,    100.0f,  nullptr,                "sanity" },
+    { "Decode",            "Decode",                   0.0f,  100.0f,    0.0f,    nullptr,                "decode" },
+    { "Glitch Enable",     "Glitch Enable",            0.0f,  1.0f,      0.0f,    &GLITCH_ENABLE_STRINGS, "glitch_enable" },
+    { "Glitch Length",     "Glitch Length",            10.0f, 300.0f,    185.0f,  nullptr,                "glitch_length" },
+    { "Glitch Reset Prob", "Glitch Reset Probability", 0.0f,  100.0f,    10.0f,   nullptr,                "glitch_reset_prob" },
+    { "Glitch Center",     "Glitch Center",            50.0f, 10000.0f,  1200.0f, nullptr,                "glitch_center" },
+    { "Glitch Width",      "Glitch Width",             5.0f,  20000.0f,  3000.0f, nullptr,                "glitch_width" },
+} };
+
+namespace
+{
+    // The reset request walks the float parameters in host order with Glitch Enable in its
+    // place, then the two remaining switches.
+    constexpr std::array<int, numParameters> resetOrder { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 0, 10 };
+
+    // Write from the audio thread: the framework turns the notification into a host message.
+    void writeNotifying (juce::RangedAudioParameter& p, float value)
+    {
+        const float normalised = p.convertTo0to1 (value);
+        p.setValue (normalised);
+        p.sendValueChangedMessageToListeners (normalised);
+    }
+
+    constexpr int maxChannels = 2;
+    // The band maskers keep their exact latency only for blocks below their FFT size.
+    constexpr int maxPieceSamples = 2047;
+}
+
+//==============================================================================
+SpooletAudioProcessor::SpooletAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      randomiseEngine (SystemRandomSeed())
+{
+    for (size_t i = 0; i < PARAMETER_SPECS.size(); ++i)
+    {
+        const auto& spec = PARAMETER_SPECS[i];
+        std::unique_ptr<juce::RangedAudioParameter> p;
+        if (spec.choices != nullptr)
+            p = std::make_unique<juce::AudioParameterChoice> (spec.identifier, spec.displayName, *spec.choices, 0);
+        else
+            p = std::make_unique<juce::AudioParameterFloat> (spec.identifier, spec.displayName, spec.minimum, spec.maximum, spec.defaultValue);
+        parameters[i] = p.get();
+        addParameter (p.release());
+    }
+
+    auto asChoice = [this] (int i) { return dynamic_cast<juce::AudioParameterChoice*> (parameters[(size_t) i]); };
+    auto asFloat = [this] (int i) { return dynamic_cast<juce::AudioParameterFloat*> (parameters[(size_t) i]); };
+    tapeFilterBypassParam = asChoice (0);
+    tapeQualityParam = asFloat (1);
+    tapeDistParam = asFloat (2);
+    shortParam = asFloat (3);
+    noiseParam = asFloat (4);
+    wowSpeedParam = asFloat (5);
+    desyncAmountParam = asFloat (6);
+    desyncPhaseLowParam = asFloat (7);
+    desyncPhaseMidParam = asFloat (8);
+    desyncPhaseHighParam = asFloat (9);
+    selfCareDirectionParam = asChoice (10);
+    sanityParam = asFloat (11);
+    decodeParam = asFloat (12);
+    glitchEnableParam = asChoice (13);
+    glitchLengthParam = asFloat (14);
+    glitchResetProbParam = asFloat (15);
+    glitchCenterParam = asFloat (16);
+    glitchWidthParam = asFloat (17);
+
+    presets.resize (20);
+    loadBuiltInPresets();
+}
+
+SpooletAudioProcessor::~SpooletAudioProcessor() = default;
+
+const juce::String SpooletAudioProcessor::getName() const { return "TORVEK"; }
+void SpooletAudioProcessor::releaseResources() {}
+double SpooletAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool SpooletAudioProcessor::acceptsMidi() const { return false; }
+bool SpooletAudioProcessor::producesMidi() const { return false; }
+juce::AudioProcessorEditor* SpooletAudioProcessor::createEditor() { return new SpooletAudioProcessorEditor (*this); }
+bool SpooletAudioProcessor::hasEditor() const { return true; }
+int SpooletAudioProcessor::getNumPrograms() { return 1; }
+int SpooletAudioProcessor::getCurrentProgram() { return 0; }
+void SpooletAudioProcessor::setCurrentProgram (int) {}
+const juce::String SpooletAudioProcessor::getProgramName (int) { return {}; }
+void SpooletAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool SpooletAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+void SpooletAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const int maxBlock = juce::jmax (1, samplesPerBlock);
+    preparedBlockSize = maxBlock;
+
+    desync.prepare (sampleRate, maxBlock);
+    tape.prepare (sampleRate, maxBlock);
+    glitch.prepare (sampleRate, maxBlock);
+    decodeShort.prepare (sampleRate, maxBlock);
+
+    bypassDryBuffer.assign ((size_t) maxBlock, 0.0f);
+
+    for (auto& ramp : bypassRamps)
+    {
+        ramp.SetTimeInSamples ((int) (0.01 * sampleRate));
+        ramp.Reset();
+    }
+    bypassDryDelays = makeAlignmentDelays (2 * latencySamples, latencySamples);
+
+    wasPlaying = false;
+    setLatencySamples (latencySamples);
+}
+
+void SpooletAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processInPieces (buffer, midi, 1);
+}
+
+void SpooletAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processInPieces (buffer, midi, 0);
+}
+
+void SpooletAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState bypassState)
+{
+    const int n = buffer.getNumSamples();
+    const int pieceLimit = juce::jmin (preparedBlockSize, maxPieceSamples);
+    if (pieceLimit < 1)
+    {
+        buffer.clear();
+        return;
+    }
+    if (n <= pieceLimit)
+    {
+        processBlockInternal (buffer, midi, bypassState);
+        return;
+    }
+
+    // A referencing buffer keeps its channel pointers inline, so no piece allocates.
+    for (int start = 0; start < n; start += pieceLimit)
+    {
+        const int length = juce::jmin (pieceLimit, n - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processBlockInternal (piece, midi, bypassState);
+    }
+}
+
+void SpooletAudioProcessor::serveResetRequest()
+{
+    for (int index : resetOrder)
+    {
+        auto& p = *parameters[(size_t) index];
+        const auto& spec = PARAMETER_SPECS[(size_t) index];
+        if (spec.choices != nullptr)
+        {
+            if (juce::roundToInt (p.convertFrom0to1 (p.getValue())) != 0)
+                writeNotifying (p, 0.0f);
+        }
+        else
+        {
+            const float present = static_cast<juce::AudioParameterFloat&> (p).get();
+            if (! (present == spec.defaultValue))
+                writeNotifying (p, spec.defaultValue);
+        }
+    }
+}
+
+void SpooletAudioProcessor::serveRandomiseRequest()
+{
+    for (size_t index = 0; index < PARAMETER_SPECS.size(); ++index)
+    {
+        if (PARAMETER_SPECS[index].choices != nullptr)
+            continue;
+        auto& p = static_cast<juce::AudioParameterFloat&> (*parameters[index]);
+        const auto& range = p.getNormalisableRange();
+        std::uniform_real_distribution<double> draw ((double) range.start, (double) range.end);
+        const auto v = static_cast<float> (draw (randomiseEngine));
+        if (! (v == p.get()))
+            writeNotifying (p, v);
+    }
+}
+
+void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, BypassState bypassState)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int nIn = getTotalNumInputChannels();
+    const int nOut = getTotalNumOutputChannels();
+
+    if (resetRequested.exchange (false))
+        serveResetRequest();
+    if (randomiseRequested.exchange (false))
+        serveRandomiseRequest();
+
+    TapeStage::Settings tapeSettings;
+    tapeSettings.noiseDb = noiseParam->get();
+    tapeSettings.distortionDb = tapeDistParam->get();
+    tapeSettings.quality = tapeQualityParam->get();
+    tapeSettings.qualityEnableIndex = tapeFilterBypassParam->getIndex();
+
+    DesyncStage::Settings desyncSettings;
+    desyncSettings.rateHz = wowSpeedParam->get();
+    desyncSettings.phaseDegrees = { desyncPhaseLowParam->get(), desyncPhaseMidParam->get(), desyncPhaseHighParam->get() };
+    desyncSettings.deltaMs = desyncAmountParam->get();
+    desyncSettings.selfCare = sanityParam->get();
+    desyncSettings.selfCareStyle = selfCareDirectionParam->getIndex();
+
+    tape.beginBlock (tapeSettings);
+    desync.beginBlock (desyncSettings);
+    decodeShort.beginBlock (decodeParam->get(), shortParam->get());
+
+    double bpm = 0.0;
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            const bool isPlaying = position->getIsPlaying();
+            if (isPlaying && ! wasPlaying)
+                desync.restartWows();
+            wasPlaying = isPlaying;
+            bpm = position->getBpm().orFallback (0.0);
+        }
+    }
+
+    if (nOut > 0)
+    {
+        float x = (float) (bpm * 60.0);
+        if (x == 0.0f)
+            x = 2.0f;
+        const int m = (int) (getSampleRate() / (double) x);
+        const float c = m >= 1 ? (float) (1.0 - std::exp (-1.0 / (double) (float) m)) : 1.0f;
+        for (int ch = 0; ch < juce::jmin (nOut, maxChannels); ++ch)
+            desync.setTempoCoefficient (ch, c);
+    }
+
+    for (int ch = nIn; ch < nOut; ++ch)
+        buffer.clear (ch, 0, n);
+
+    tape.drawBlockNoise (whiteNoise, n);
+
+    const int channels = juce::jmin (nIn, maxChannels, buffer.getNumChannels());
+    for (int k = 0; k < channels; ++k)
+    {
+        float* x = buffer.getWritePointer (k);
+
+        bypassRamps[(size_t) k].SetTarget (bypassState == 0 ? 1.0f : 0.0f);
+        tape.beginChannel (k, whiteNoise, n);
+
+        IPP::Copy (n, x, bypassDryBuffer.data());
+        delayInPlace (*bypassDryDelays[(size_t) k], bypassDryBuffer.data(), n);
+
+        GlitchStage::Settings glitchSettings;
+        glitchSettings.enabled = glitchEnableParam->getIndex() == 1;
+        glitchSettings.lengthMs = glitchLengthParam->get();
+        glitchSettings.resetProbability = glitchResetProbParam->get();
+        glitchSettings.centerHz = glitchCenterParam->get();
+        glitchSettings.widthHz = glitchWidthParam->get();
+        glitch.process (k, x, n, glitchSettings);
+
+        decodeShort.process (k, x, n);
+        desync.process (k, x, n);
+        tape.process (k, x, n);
+
+        auto& bypass = bypassRamps[(size_t) k];
+        for (int i = 0; i < n; ++i)
+        {
+            const float b = bypass.ProcessSingle();
+            x[i] = (1.0f - b) * x[i] + b * bypassDryBuffer[(size_t) i];
+        }
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SpooletAudioProcessor();
+}

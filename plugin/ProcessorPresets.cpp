@@ -1,0 +1,5 @@
+#include "PluginProcessor.h"
+
+void SpooletAudioProcessor::update_json_presets (const std::string&) {}
+
+void SpooletAudioProcessor::loadBuiltInPresets() {}

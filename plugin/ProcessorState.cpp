@@ -1,0 +1,5 @@
+#include "PluginProcessor.h"
+
+void SpooletAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void SpooletAudioProcessor::setStateInformation (const void*, int) {}

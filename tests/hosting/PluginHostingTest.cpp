@@ -1,0 +1,134 @@
+// Loads each built format of the plug-in through JUCE's hosting classes and checks what a
+// host sees: its name, its parameters, the stereo layout and that audio passes.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+    const char* const expectedNames[] = {
+        "Quality Enable", "Quality", "Distortion", "Short", "Noise", "Desync Rate", "Desync Delta",
+        "Desync Low", "Desync Mid", "Desync High", "Self-Care Style", "Self-Care", "Decode",
+        "Glitch Enable", "Glitch Length", "Glitch Reset Probability", "Glitch Center", "Glitch Width",
+    };
+
+    struct FormatCase
+    {
+        const char* formatName;
+        const char* binary;
+    };
+
+    juce::File ancestor (juce::File f, int levels)
+    {
+        while (levels-- > 0)
+            f = f.getParentDirectory();
+        return f;
+    }
+
+    // What each format takes as the plug-in's identifier: the bundle directory for VST3
+    // (binary in TORVEK.vst3/Contents/<arch>/), the plug-in URI for LV2, once the folder
+    // holding the bundle has been searched, and the library itself for VST 2.
+    juce::String identifierFor (juce::AudioPluginFormat& format, const FormatCase& c)
+    {
+        const juce::File binary (c.binary);
+        if (format.getName() == "VST3")
+            return ancestor (binary, 3).getFullPathName();
+        if (format.getName() == "LV2")
+        {
+            const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (ancestor (binary, 2).getFullPathName()), true, false);
+            return uris.isEmpty() ? juce::String() : uris[0];
+        }
+        return binary.getFullPathName();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& c, juce::String& error)
+    {
+        juce::AudioPluginFormatManager manager;
+        manager.addDefaultFormats();
+
+        juce::AudioPluginFormat* format = nullptr;
+        for (auto* f : manager.getFormats())
+            if (f->getName() == c.formatName)
+                format = f;
+        if (format == nullptr)
+        {
+            error = juce::String ("format not available: ") + c.formatName;
+            return nullptr;
+        }
+
+        const auto identifier = identifierFor (*format, c);
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, identifier);
+        if (found.isEmpty())
+        {
+            error = "no plug-in found for " + identifier;
+            return nullptr;
+        }
+        return format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    }
+}
+
+class PluginHosting : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
+{
+    juce::String error;
+    auto plugin = loadPlugin (GetParam(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    EXPECT_EQ (plugin->getName(), "TORVEK");
+
+    // VST3 and LV2 have no bypass call of their own: JUCE's wrappers add a host bypass
+    // parameter after the plug-in's own, which drives the bypassed process call.
+    // JUCE's LV2 host lists parameters sorted by their URIs rather than in the plug-in's
+    // order, so only the set of names can be compared there.
+    const juce::String formatName (GetParam().formatName);
+    const bool addsBypass = formatName != "VST";
+    juce::StringArray seen, expected (expectedNames, 18);
+    for (auto* p : plugin->getParameters())
+        seen.add (p->getName (100));
+    if (addsBypass)
+        expected.add ("Bypass");
+    if (formatName == "LV2")
+    {
+        seen.sort (false);
+        expected.sort (false);
+    }
+    EXPECT_EQ (seen.joinIntoString ("|"), expected.joinIntoString ("|"));
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (stereo));
+    ASSERT_TRUE (plugin->setBusesLayout (stereo));
+
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float v = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (v));
+                energy += (double) v * v;
+            }
+    }
+    plugin->releaseResources();
+    // 40 blocks of 512 outlast the 5118-sample latency, so the sine must have come through.
+    EXPECT_GT (energy, 100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting,
+                          ::testing::Values (FormatCase { "VST3", TORVEK_VST3_BINARY },
+                                             FormatCase { "LV2", TORVEK_LV2_BINARY },
+                                             FormatCase { "VST", TORVEK_VST2_BINARY }),
+                          [] (const auto& info) { return std::string (info.param.formatName); });

@@ -1,0 +1,2 @@
+#pragma once
+#include "../../TorvekVst2HostInterface.h"

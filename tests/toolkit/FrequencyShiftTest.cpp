@@ -1,0 +1,139 @@
+#include "FrequencyShift.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+/** Amplitude of the component at `frequency` over a span holding a whole number of its cycles. */
+double amplitudeAt (const std::vector<float>& x, double frequency, double sampleRate)
+{
+    std::complex<double> sum = 0.0;
+    for (size_t n = 0; n < x.size(); ++n)
+        sum += (double) x[n] * std::polar (1.0, -2.0 * pi * frequency * (double) n / sampleRate);
+    return 2.0 * std::abs (sum) / (double) x.size();
+}
+
+double dB (double ratio) { return 20.0 * std::log10 (ratio); }
+
+std::vector<float> noise (int length)
+{
+    std::vector<float> x ((size_t) length);
+    unsigned state = 12345u;
+    for (auto& v : x)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = (float) (state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    }
+    return x;
+}
+} // namespace
+
+TEST (FrequencyShift, MovesASineByTheShiftAndSuppressesTheImage)
+{
+    struct Case
+    {
+        double rate, input, shift;
+        bool useDefaultShift;
+        double minimumRejectionDb;
+    };
+    // The Hilbert pair holds 90 degrees within +-0.70 degrees from 50 Hz to 20 kHz, which bounds
+    // the image at -44 dB; where a frequency falls on the ripple decides how much better it is.
+    const Case cases[] {
+        { 48000.0, 1000.0, 100.0, false, 48.0 },
+        { 48000.0, 1000.0, 100.0, true, 48.0 },
+        { 44100.0, 1000.0, 100.0, false, 50.0 },
+        { 48000.0, 1000.0, -100.0, false, 48.0 },
+        { 48000.0, 200.0, -190.0, false, 44.0 },
+        { 48000.0, 3000.0, -1500.0, false, 44.0 },
+        { 48000.0, 10000.0, 2500.0, false, 44.0 },
+        { 44100.0, 15000.0, 2500.0, false, 44.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FrequencyShift shifter (c.rate);
+        if (! c.useDefaultShift)
+            shifter.SetShift ((float) c.shift);
+
+        const int settle = (int) c.rate, span = (int) c.rate; // one second: whole cycles of every integer frequency
+        std::vector<float> y;
+        y.reserve ((size_t) span);
+        for (int n = 0; n < settle + span; ++n)
+        {
+            const float out = shifter.ProcessSingle ((float) std::sin (2.0 * pi * c.input * n / c.rate));
+            if (n >= settle)
+                y.push_back (out);
+        }
+
+        const double wanted = amplitudeAt (y, c.input + c.shift, c.rate);
+        const double image = amplitudeAt (y, c.input - c.shift, c.rate);
+        const double carrier = amplitudeAt (y, c.input, c.rate);
+        SCOPED_TRACE (testing::Message() << c.input << " Hz shifted by " << c.shift << " at " << c.rate);
+        EXPECT_NEAR (wanted, 1.0, 1e-3);
+        EXPECT_LT (dB (image / wanted), -c.minimumRejectionDb);
+        EXPECT_LT (dB (carrier / wanted), -100.0);
+    }
+}
+
+TEST (FrequencyShift, ZeroShiftGivesChainBOutput)
+{
+    FrequencyShift shifter (48000.0);
+    shifter.SetShift (0.0f);
+    HilbertTransform reference;
+    for (float x : noise (10000))
+    {
+        float re, im;
+        reference.ProcessSingleComplex (x, re, im);
+        ASSERT_EQ (shifter.ProcessSingle (x), im);
+    }
+}
+
+TEST (FrequencyShift, MatchesTheDirectProductOverAShortSpan)
+{
+    // Shift moved every sample, upward and downward: the output is im cos(phi) - re sin(phi)
+    // with phi the running sum of the increments, up to float rounding.
+    for (double sign : { 1.0, -1.0 })
+    {
+        const double rate = 44100.0;
+        FrequencyShift shifter (rate);
+        HilbertTransform reference;
+        double phi = 0.0;
+        const auto x = noise (20000);
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            const float hz = (float) (sign * (50.0 + 2450.0 * (double) n / (double) x.size()));
+            shifter.SetShift (hz);
+            float re, im;
+            reference.ProcessSingleComplex (x[n], re, im);
+            const double expected = (double) im * std::cos (phi) - (double) re * std::sin (phi);
+            phi += (double) hz / (double) (float) rate * 2.0 * pi;
+            ASSERT_NEAR (shifter.ProcessSingle (x[n]), expected, 2e-6 * (1.0 + std::abs (expected))) << "sample " << n;
+        }
+    }
+}
+
+TEST (FrequencyShift, OscillatorStaysInRangeAndOnTimeOverLongRuns)
+{
+    // 2500 Hz at 48 kHz is 5/96 of a cycle per sample, so every 96 samples the phase is back at 0.
+    for (float hz : { 2500.0f, -2500.0f })
+    {
+        FrequencyShift shifter (48000.0);
+        shifter.SetShift (hz);
+        const long samples = 96L * 50000L; // 100 seconds
+        bool inRange = true;
+        for (long n = 0; n < samples; ++n)
+        {
+            shifter.ProcessSingle (0.0f);
+            inRange = inRange && shifter.phase >= 0.0 && shifter.phase < FrequencyShift::twoPi;
+        }
+        EXPECT_TRUE (inRange) << hz << " Hz";
+        const double offset = std::min (shifter.phase, FrequencyShift::twoPi - shifter.phase);
+        EXPECT_LT (offset, 1e-6) << hz << " Hz";
+    }
+}

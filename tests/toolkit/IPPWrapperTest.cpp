@@ -1,0 +1,511 @@
+#include "IPP/IPPWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<float> randomSignal (std::size_t n, std::mt19937& rng, float scale = 1.0f)
+{
+    std::uniform_real_distribution<float> dist (-scale, scale);
+    std::vector<float> v (n);
+    for (auto& x : v)
+        x = dist (rng);
+    return v;
+}
+
+/** Plain direct-form FIR over one continuous stream, accumulated in double. */
+class DirectFir
+{
+public:
+    explicit DirectFir (unsigned maxTaps) : history (maxTaps, 0.0) {}
+
+    void setTaps (unsigned count, const float* t) { taps.assign (t, t + count); }
+
+    void process (unsigned n, const float* in, float* out)
+    {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            history.insert (history.begin(), double (in[i]));
+            history.pop_back();
+            double sum = 0.0;
+            for (std::size_t j = 0; j < taps.size(); ++j)
+                sum += double (taps[j]) * history[j];
+            out[i] = float (sum);
+        }
+    }
+
+private:
+    std::vector<float> taps;
+    std::vector<double> history; // newest first
+};
+
+//==============================================================================
+TEST (IPPVector, SubtractsFirstOperandFromSecond)
+{
+    const float a[] = { 1.0f, -2.0f }, b[] = { 5.0f, 3.0f };
+    float dst[2] = {};
+    IPP::Sub (2, a, b, dst);
+    EXPECT_EQ (dst[0], 4.0f);
+    EXPECT_EQ (dst[1], 5.0f);
+}
+
+TEST (IPPVector, ElementwiseOperations)
+{
+    const float a[] = { 1.0f, 2.0f, 3.0f, 4.0f }, b[] = { 3.0f, 4.0f, -1.0f, 0.5f };
+    float dst[4] = {};
+
+    IPP::Mul (4, a, b, dst);
+    EXPECT_EQ (std::vector<float> (dst, dst + 4), (std::vector<float> { 3.0f, 8.0f, -3.0f, 2.0f }));
+
+    // (1 + 2i)(3 + 4i) = -5 + 10i, (3 + 4i)(-1 + 0.5i) = -5 - 2.5i
+    IPP::MulComplex (2, a, b, dst);
+    EXPECT_EQ (std::vector<float> (dst, dst + 4), (std::vector<float> { -5.0f, 10.0f, -5.0f, -2.5f }));
+    float inPlace[] = { 3.0f, 4.0f, -1.0f, 0.5f };
+    IPP::MulComplexInPlace (2, a, inPlace);
+    EXPECT_EQ (std::vector<float> (inPlace, inPlace + 4), (std::vector<float> { -5.0f, 10.0f, -5.0f, -2.5f }));
+
+    IPP::MulConstant (4, a, -2.0f, dst);
+    EXPECT_EQ (std::vector<float> (dst, dst + 4), (std::vector<float> { -2.0f, -4.0f, -6.0f, -8.0f }));
+    IPP::MulConstantInPlace (4, dst, 0.5f);
+    IPP::AddInPlace (4, a, dst);
+    EXPECT_EQ (std::vector<float> (dst, dst + 4), (std::vector<float> { 0.0f, 0.0f, 0.0f, 0.0f }));
+
+    IPP::Copy (4, b, dst);
+    IPP::MulInPlace (4, a, dst);
+    IPP::Squares (4, dst);
+    EXPECT_EQ (std::vector<float> (dst, dst + 4), (std::vector<float> { 9.0f, 64.0f, 9.0f, 4.0f }));
+
+    std::vector<float> ramp (37);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float (i);
+    EXPECT_EQ (IPP::Sum (37, ramp.data()), 666.0f);
+
+    IPP::Zero (4, dst);
+    EXPECT_EQ (std::vector<float> (dst, dst + 4), (std::vector<float> (4, 0.0f)));
+}
+
+TEST (IPPVector, MoveHandlesOverlapBothWays)
+{
+    std::vector<float> v { 0, 1, 2, 3, 4, 5 };
+    IPP::Move (4, v.data(), v.data() + 2);
+    EXPECT_EQ (v, (std::vector<float> { 0, 1, 0, 1, 2, 3 }));
+    IPP::Move (4, v.data() + 2, v.data());
+    EXPECT_EQ (v, (std::vector<float> { 0, 1, 2, 3, 2, 3 }));
+}
+
+TEST (IPPVector, PolarRoundTrip)
+{
+    const float complexIn[] = { 3.0f, 4.0f, -1.0f, 0.0f, 0.0f, -2.0f, 0.0f, 0.0f };
+    float magnitude[4], phase[4], back[8];
+    IPP::RectToPolar (4, complexIn, magnitude, phase);
+    EXPECT_FLOAT_EQ (magnitude[0], 5.0f);
+    EXPECT_FLOAT_EQ (phase[0], std::atan2 (4.0f, 3.0f));
+    EXPECT_FLOAT_EQ (phase[1], float (M_PI));
+    EXPECT_FLOAT_EQ (phase[2], float (-M_PI / 2));
+    EXPECT_EQ (magnitude[3], 0.0f);
+
+    IPP::PolarToRect (4, magnitude, phase, back);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR (back[i], complexIn[i], 1e-6f) << i;
+}
+
+//==============================================================================
+struct FftHandle
+{
+    explicit FftHandle (int order) { IPP::FFT::Init (&spec, order, &work); }
+    ~FftHandle() { IPP::FFT::Destroy (spec, work); }
+    FFTSpec_R_32f* spec = nullptr;
+    unsigned char* work = nullptr;
+};
+
+TEST (IPPFFT, ImpulseGivesFlatSpectrumAndComesBack)
+{
+    for (int order : { 1, 5, 10, 11 })
+    {
+        const int n = 1 << order;
+        FftHandle fft (order);
+        std::vector<float> impulse (std::size_t (n), 0.0f), spectrum (std::size_t (n + 2), -7.0f);
+        impulse[0] = 1.0f;
+
+        IPP::FFT::Forward (impulse.data(), spectrum.data(), fft.spec, fft.work);
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            EXPECT_FLOAT_EQ (spectrum[std::size_t (2 * k)], 1.0f) << "order " << order << " bin " << k;
+            EXPECT_EQ (spectrum[std::size_t (2 * k + 1)], 0.0f) << "order " << order << " bin " << k;
+        }
+
+        std::vector<float> back (std::size_t (n), -7.0f);
+        IPP::FFT::Inverse (spectrum.data(), back.data(), fft.spec, fft.work);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR (back[std::size_t (i)], i == 0 ? 1.0f : 0.0f, 1e-6f) << "order " << order << " sample " << i;
+        EXPECT_FLOAT_EQ (spectrum[0], 1.0f) << "Inverse must leave its source untouched";
+    }
+}
+
+TEST (IPPFFT, MatchesDirectDftInCcsLayout)
+{
+    constexpr int order = 6, n = 1 << order;
+    std::mt19937 rng (11);
+    const auto x = randomSignal (n, rng);
+    FftHandle fft (order);
+    std::vector<float> spectrum (n + 2);
+    IPP::FFT::Forward (x.data(), spectrum.data(), fft.spec, fft.work);
+
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        std::complex<double> sum;
+        for (int i = 0; i < n; ++i)
+            sum += double (x[std::size_t (i)]) * std::polar (1.0, -2.0 * M_PI * k * i / n);
+        EXPECT_NEAR (spectrum[std::size_t (2 * k)], sum.real(), 1e-4) << k;
+        EXPECT_NEAR (spectrum[std::size_t (2 * k + 1)], sum.imag(), 1e-4) << k;
+    }
+    EXPECT_EQ (spectrum[1], 0.0f);
+    EXPECT_EQ (spectrum[n + 1], 0.0f);
+}
+
+TEST (IPPFFT, RoundTripWithUnalignedAndAliasedBuffers)
+{
+    constexpr int order = 11, n = 1 << order;
+    std::mt19937 rng (5);
+    const auto x = randomSignal (n, rng);
+    FftHandle fft (order);
+
+    // Offsets of one float defeat any alignment the plans were made for.
+    for (std::size_t offset : { 0u, 1u, 3u })
+    {
+        std::vector<float> source (n + offset), spectrum (n + 2 + offset), back (n + offset);
+        std::copy (x.begin(), x.end(), source.begin() + long (offset));
+        IPP::FFT::Forward (source.data() + offset, spectrum.data() + offset, fft.spec, fft.work);
+        IPP::FFT::Inverse (spectrum.data() + offset, back.data() + offset, fft.spec, fft.work);
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (back[std::size_t (i) + offset], x[std::size_t (i)], 2e-6f) << "offset " << offset << " sample " << i;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (source[std::size_t (i) + offset], x[std::size_t (i)]) << "Forward must leave its source untouched";
+    }
+
+    // In place, as the band masker's frame buffer may be both source and destination.
+    std::vector<float> buffer (n + 2, 0.0f);
+    std::copy (x.begin(), x.end(), buffer.begin());
+    IPP::FFT::Forward (buffer.data(), buffer.data(), fft.spec, fft.work);
+    std::vector<float> reference (n + 2);
+    IPP::FFT::Forward (x.data(), reference.data(), fft.spec, fft.work);
+    for (int i = 0; i < n + 2; ++i)
+        ASSERT_FLOAT_EQ (buffer[std::size_t (i)], reference[std::size_t (i)]) << i;
+    IPP::FFT::Inverse (buffer.data(), buffer.data(), fft.spec, fft.work);
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR (buffer[std::size_t (i)], x[std::size_t (i)], 2e-6f) << i;
+}
+
+TEST (IPPFFT, RefusedOrderLeavesNullHandles)
+{
+    FFTSpec_R_32f* spec = reinterpret_cast<FFTSpec_R_32f*> (1);
+    unsigned char* work = reinterpret_cast<unsigned char*> (1);
+    IPP::FFT::Init (&spec, 0, &work);
+    EXPECT_EQ (spec, nullptr);
+    EXPECT_EQ (work, nullptr);
+    IPP::FFT::Destroy (spec, work);
+}
+
+//==============================================================================
+// The tolerance is single-precision rounding of a 1024-tap sum of unit-sized terms.
+constexpr float firTolerance = 3e-5f;
+
+void expectStreamsMatch (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        ASSERT_NEAR (actual[i], expected[i], firTolerance) << what << ", sample " << i;
+}
+
+TEST (IPPFIRFilter, SilentBeforeTapsAreSet)
+{
+    IPP::FIRFilter filter (64, 1024);
+    std::mt19937 rng (1);
+    auto x = randomSignal (64, rng);
+    filter.Process (64, x.data(), x.data());
+    for (float v : x)
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST (IPPFIRFilter, BlockSplitsFormOneContinuousStream)
+{
+    std::mt19937 rng (2);
+    const unsigned maxBlock = 2047, maxTaps = 1024;
+    const auto taps = randomSignal (maxTaps, rng, 0.1f);
+    const auto x = randomSignal (20000, rng);
+
+    DirectFir reference (maxTaps);
+    reference.setTaps (maxTaps, taps.data());
+    std::vector<float> expected (x.size());
+    reference.process (unsigned (x.size()), x.data(), expected.data());
+
+    // Block size 1, sizes around powers of two, then random sizes up to maxBlock.
+    for (int pattern = 0; pattern < 4; ++pattern)
+    {
+        IPP::FIRFilter filter (maxBlock, maxTaps);
+        filter.SetTaps (maxTaps, taps.data());
+        std::vector<float> y (x.size());
+        std::uniform_int_distribution<unsigned> sizes (1, maxBlock);
+        for (std::size_t pos = 0; pos < x.size();)
+        {
+            const unsigned fixed[] = { 1, 63, 64, 65, 127, 128, 129 };
+            unsigned n = pattern == 3 ? sizes (rng) : fixed[(pos / 1000 + unsigned (pattern)) % 7];
+            if (pattern == 0 && pos > 3000)
+                n = 512;
+            n = unsigned (std::min<std::size_t> (n, x.size() - pos));
+            filter.Process (n, x.data() + pos, y.data() + pos);
+            pos += n;
+        }
+        expectStreamsMatch (y, expected, "block pattern");
+    }
+}
+
+TEST (IPPFIRFilter, TwoCallsEqualOneJoinedCall)
+{
+    std::mt19937 rng (3);
+    const auto taps = randomSignal (1024, rng, 0.1f);
+    const auto x = randomSignal (128, rng);
+
+    IPP::FIRFilter joined (128, 1024), split (128, 1024);
+    joined.SetTaps (1024, taps.data());
+    split.SetTaps (1024, taps.data());
+    std::vector<float> a (128), b (128);
+    joined.Process (128, x.data(), a.data());
+    split.Process (100, x.data(), b.data());
+    split.Process (28, x.data() + 100, b.data() + 100);
+    expectStreamsMatch (b, a, "100 + 28");
+}
+
+TEST (IPPFIRFilter, InPlaceEqualsSeparateBuffers)
+{
+    std::mt19937 rng (4);
+    const auto taps = randomSignal (1024, rng, 0.1f);
+    const auto x = randomSignal (6000, rng);
+
+    IPP::FIRFilter separate (700, 1024), inPlace (700, 1024);
+    separate.SetTaps (1024, taps.data());
+    inPlace.SetTaps (1024, taps.data());
+    std::vector<float> y (x.size()), buffer = x;
+    for (std::size_t pos = 0; pos < x.size(); pos += 600)
+    {
+        const unsigned n = unsigned (std::min<std::size_t> (600, x.size() - pos));
+        separate.Process (n, x.data() + pos, y.data() + pos);
+        inPlace.Process (n, buffer.data() + pos, buffer.data() + pos);
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ (buffer[i], y[i]) << i;
+}
+
+TEST (IPPFIRFilter, FewerTapsThanRoomFiltersWithExactlyThoseTaps)
+{
+    std::mt19937 rng (5);
+    const auto x = randomSignal (5000, rng);
+    // Counts around the partition edges and far below the room the filter has.
+    for (unsigned maxTaps : { 1u, 7u, 64u, 1024u, 1500u, 4096u })
+        for (unsigned count : { 1u, 5u, 63u, 64u, 65u, 127u, 128u, 129u, 300u, 1023u, 1024u, 1500u, 4096u })
+        {
+            if (count > maxTaps)
+                continue;
+            const auto taps = randomSignal (count, rng, 0.1f);
+            IPP::FIRFilter filter (333, maxTaps);
+            filter.SetTaps (count, taps.data());
+            EXPECT_EQ (filter.GetTapCount(), count);
+            DirectFir reference (maxTaps);
+            reference.setTaps (count, taps.data());
+
+            std::vector<float> y (x.size()), expected (x.size());
+            reference.process (unsigned (x.size()), x.data(), expected.data());
+            for (std::size_t pos = 0; pos < x.size(); pos += 333)
+            {
+                const unsigned n = unsigned (std::min<std::size_t> (333, x.size() - pos));
+                filter.Process (n, x.data() + pos, y.data() + pos);
+            }
+            SCOPED_TRACE (testing::Message() << "maxTaps " << maxTaps << " count " << count);
+            expectStreamsMatch (y, expected, "fewer taps");
+        }
+}
+
+TEST (IPPFIRFilter, NewTapsActOnTheExistingHistory)
+{
+    std::mt19937 rng (6);
+    const unsigned maxBlock = 2047, maxTaps = 1024;
+    const auto x = randomSignal (30000, rng);
+    IPP::FIRFilter filter (maxBlock, maxTaps);
+    DirectFir reference (maxTaps);
+    std::vector<float> y (x.size()), expected (x.size());
+
+    std::uniform_int_distribution<unsigned> sizes (1, 700);
+    std::uniform_int_distribution<unsigned> counts (1, maxTaps);
+    std::uniform_int_distribution<int> action (0, 5);
+    auto taps = randomSignal (maxTaps, rng, 0.1f);
+    unsigned count = maxTaps;
+    filter.SetTaps (count, taps.data());
+    reference.setTaps (count, taps.data());
+
+    for (std::size_t pos = 0; pos < x.size();)
+    {
+        // Every block sets taps, as the tape stage does; most often they are unchanged.
+        switch (action (rng))
+        {
+            case 0: taps = randomSignal (maxTaps, rng, 0.1f); break;             // all partitions change
+            case 1: taps[std::size_t (rng() % maxTaps)] += 0.05f; break;          // one partition changes
+            case 2: count = counts (rng); break;                                  // a different length
+            default: break;                                                       // unchanged
+        }
+        filter.SetTaps (count, taps.data());
+        reference.setTaps (count, taps.data());
+
+        const unsigned n = unsigned (std::min<std::size_t> (sizes (rng), x.size() - pos));
+        filter.Process (n, x.data() + pos, y.data() + pos);
+        reference.process (n, x.data() + pos, expected.data() + pos);
+        pos += n;
+    }
+    expectStreamsMatch (y, expected, "taps changed mid-stream");
+}
+
+//==============================================================================
+double sineGainDb (IPP::FixedLowPassFilter& filter, double sampleRate, double frequency)
+{
+    const int settle = 20000, measure = 40000;
+    std::vector<float> x (std::size_t (settle + measure));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = float (std::sin (2.0 * M_PI * frequency * double (i) / sampleRate));
+    filter.Process (unsigned (x.size()), x.data());
+    double energy = 0.0;
+    for (std::size_t i = std::size_t (settle); i < x.size(); ++i)
+        energy += double (x[i]) * x[i];
+    return 10.0 * std::log10 (energy / measure / 0.5);
+}
+
+TEST (IPPFixedLowPassFilter, ChebyshevResponse)
+{
+    const double fs = 48000.0, cutoff = 4000.0;
+    for (unsigned order : { 10u, 5u })
+    {
+        SCOPED_TRACE (testing::Message() << "order " << order);
+        // DC: even orders sit at the bottom of the 0.5 dB ripple, odd orders at the top.
+        IPP::FixedLowPassFilter dc (fs, cutoff, order);
+        std::vector<float> ones (20000, 1.0f);
+        dc.Process (unsigned (ones.size()), ones.data());
+        EXPECT_NEAR (20.0 * std::log10 (ones.back()), order % 2 == 0 ? -0.5 : 0.0, 1e-3);
+
+        for (double f : { 500.0, 1500.0, 2500.0, 3500.0, 3990.0 })
+        {
+            IPP::FixedLowPassFilter filter (fs, cutoff, order);
+            const double gain = sineGainDb (filter, fs, f);
+            EXPECT_GE (gain, -0.52) << f;
+            EXPECT_LE (gain, 0.02) << f;
+        }
+        IPP::FixedLowPassFilter edge (fs, cutoff, order);
+        EXPECT_NEAR (sineGainDb (edge, fs, cutoff), -0.5, 0.03);
+
+        IPP::FixedLowPassFilter stop (fs, cutoff, order);
+        EXPECT_LT (sineGainDb (stop, fs, 2.0 * cutoff), order == 10 ? -80.0 : -35.0);
+    }
+}
+
+TEST (IPPFixedLowPassFilter, RefusedDesignPassesAudioUnchanged)
+{
+    for (double cutoff : { 0.0, 24000.0, 30000.0 })
+    {
+        IPP::FixedLowPassFilter filter (48000.0, cutoff, 10);
+        float data[] = { 1.0f, -0.5f, 0.25f };
+        filter.Process (3, data);
+        EXPECT_EQ (data[0], 1.0f);
+        EXPECT_EQ (data[1], -0.5f);
+        EXPECT_EQ (data[2], 0.25f);
+    }
+}
+
+//==============================================================================
+TEST (IPPConvolver, EachBlockIsConvolvedOnItsOwn)
+{
+    std::mt19937 rng (8);
+    const auto taps = randomSignal (50, rng);
+    IPP::Convolver convolver (200, 64);
+    convolver.SetTaps (50, taps.data());
+
+    for (unsigned n : { 200u, 30u, 1u })
+    {
+        auto x = randomSignal (n, rng);
+        std::vector<float> y (n);
+        convolver.Process (n, x.data(), y.data());
+        for (unsigned i = 0; i < n; ++i)
+        {
+            double sum = 0.0;
+            for (unsigned j = 0; j < 50 && j <= i; ++j)
+                sum += double (taps[j]) * x[i - j];
+            ASSERT_NEAR (y[i], sum, 1e-5) << "block " << n << " sample " << i;
+        }
+        convolver.Process (n, x.data(), x.data());
+        EXPECT_EQ (x, y) << "in place, and nothing carried over from the previous block";
+    }
+}
+
+//==============================================================================
+/** Least-squares fit of a sine of the given frequency; returns the residual's RMS over the amplitude. */
+double sineFitError (const std::vector<float>& y, std::size_t from, std::size_t to, double cyclesPerSample, double* amplitude)
+{
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (std::size_t i = from; i < to; ++i)
+    {
+        const double s = std::sin (2 * M_PI * cyclesPerSample * double (i)), c = std::cos (2 * M_PI * cyclesPerSample * double (i));
+        ss += s * s; sc += s * c; cc += c * c; ys += y[i] * s; yc += y[i] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double residual = 0;
+    for (std::size_t i = from; i < to; ++i)
+    {
+        const double fit = a * std::sin (2 * M_PI * cyclesPerSample * double (i)) + b * std::cos (2 * M_PI * cyclesPerSample * double (i));
+        residual += (y[i] - fit) * (y[i] - fit);
+    }
+    *amplitude = std::hypot (a, b);
+    return std::sqrt (residual / double (to - from)) / *amplitude;
+}
+
+TEST (IPPResample, SineKeepsItsFrequencyAndTheLengthRatio)
+{
+    struct Case { int inRate, outRate; IPP::Resample::Quality quality; };
+    const Case cases[] = {
+        { 44100, 88200, IPP::Resample::Quality::Normal },
+        { 88200, 44100, IPP::Resample::Quality::Normal },
+        { 48000, 96000, IPP::Resample::Quality::High },
+        { 96000, 48000, IPP::Resample::Quality::Fast },
+        { 48000, 48000, IPP::Resample::Quality::Normal },
+    };
+    const double frequency = 1000.0;
+    const int total = 48000, block = 500;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.inRate << " -> " << c.outRate);
+        IPP::Resample resampler (c.quality, c.inRate, c.outRate, block);
+        std::vector<float> x (total), y, out (8 * block);
+        for (int i = 0; i < total; ++i)
+            x[std::size_t (i)] = float (0.8 * std::sin (2 * M_PI * frequency * i / c.inRate));
+        for (int pos = 0; pos < total; pos += block)
+        {
+            const int m = resampler.Process (block, x.data() + pos, out.data());
+            ASSERT_GE (m, 0);
+            y.insert (y.end(), out.begin(), out.begin() + m);
+        }
+
+        const double factor = double (c.outRate) / c.inRate;
+        // Only the last `history` input samples are still held back.
+        EXPECT_NEAR (double (y.size()), total * factor, 70 * factor);
+
+        double amplitude = 0;
+        const double error = sineFitError (y, y.size() / 4, y.size(), frequency / c.outRate, &amplitude);
+        EXPECT_LT (error, 2e-3);
+        EXPECT_NEAR (amplitude, 0.8, 0.01);
+    }
+}
+
+} // namespace
