@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -202,6 +204,30 @@ TEST (IPPFFT, RoundTripWithUnalignedAndAliasedBuffers)
         ASSERT_NEAR (buffer[std::size_t (i)], x[std::size_t (i)], 2e-6f) << i;
 }
 
+TEST (IPPFFT, SetUpFromSeveralThreadsAtOnce)
+{
+    // Plug-in instances may prepare on different threads; planning must not race.
+    std::vector<std::thread> threads;
+    std::atomic<int> failures { 0 };
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([&failures, t] {
+            for (int round = 0; round < 10; ++round)
+            {
+                const int order = 8 + (t + round) % 4, n = 1 << order;
+                FftHandle fft (order);
+                IPP::FIRFilter filter (64, 1024 >> (round % 3));
+                std::vector<float> impulse (std::size_t (n), 0.0f), spectrum (std::size_t (n + 2));
+                impulse[0] = 1.0f;
+                IPP::FFT::Forward (impulse.data(), spectrum.data(), fft.spec, fft.work);
+                if (spectrum[std::size_t (n)] != 1.0f)
+                    ++failures;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (failures.load(), 0);
+}
+
 TEST (IPPFFT, RefusedOrderLeavesNullHandles)
 {
     FFTSpec_R_32f* spec = reinterpret_cast<FFTSpec_R_32f*> (1);
@@ -223,14 +249,26 @@ void expectStreamsMatch (const std::vector<float>& actual, const std::vector<flo
         ASSERT_NEAR (actual[i], expected[i], firTolerance) << what << ", sample " << i;
 }
 
-TEST (IPPFIRFilter, SilentBeforeTapsAreSet)
+TEST (IPPFIRFilter, SilentWithoutTaps)
 {
-    IPP::FIRFilter filter (64, 1024);
+    IPP::FIRFilter filter (300, 1024);
     std::mt19937 rng (1);
-    auto x = randomSignal (64, rng);
-    filter.Process (64, x.data(), x.data());
+    auto x = randomSignal (300, rng);
+    filter.Process (300, x.data(), x.data());
     for (float v : x)
-        ASSERT_EQ (v, 0.0f);
+        ASSERT_EQ (v, 0.0f) << "before the first SetTaps";
+
+    // Zero taps must also silence what the long taps had already prepared for coming samples.
+    const auto taps = randomSignal (1024, rng, 0.1f);
+    filter.SetTaps (1024, taps.data());
+    x = randomSignal (300, rng);
+    filter.Process (300, x.data(), x.data());
+    filter.SetTaps (0, nullptr);
+    EXPECT_EQ (filter.GetTapCount(), 0u);
+    x = randomSignal (300, rng);
+    filter.Process (300, x.data(), x.data());
+    for (float v : x)
+        ASSERT_EQ (v, 0.0f) << "after SetTaps with no taps";
 }
 
 TEST (IPPFIRFilter, BlockSplitsFormOneContinuousStream)
@@ -479,6 +517,8 @@ TEST (IPPResample, SineKeepsItsFrequencyAndTheLengthRatio)
         { 48000, 96000, IPP::Resample::Quality::High },
         { 96000, 48000, IPP::Resample::Quality::Fast },
         { 48000, 48000, IPP::Resample::Quality::Normal },
+        { 44100, 48000, IPP::Resample::Quality::Normal },
+        { 48000, 44100, IPP::Resample::Quality::High },
     };
     const double frequency = 1000.0;
     const int total = 48000, block = 500;

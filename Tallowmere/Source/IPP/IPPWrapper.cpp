@@ -319,6 +319,11 @@ namespace FFT
             s->forward = fftwf_plan_dft_r2c_1d (size, timeHalf, spectrumHalf, plannerFlags);
             s->inverse = fftwf_plan_dft_c2r_1d (size, spectrumHalf, timeHalf, plannerFlags);
         }
+        if (s->forward == nullptr || s->inverse == nullptr)
+        {
+            Destroy (s, scratch);
+            return;
+        }
         *spec = s;
         *work = scratch;
     }
@@ -399,8 +404,8 @@ namespace FFT
 // multiply-accumulate vectorises.
 struct FIRFilter::Impl
 {
-    Impl (unsigned maxBlockIn, unsigned maxTapsIn)
-        : maxBlock (maxBlockIn), maxTaps (std::max (maxTapsIn, 1u))
+    explicit Impl (unsigned maxTapsIn)
+        : maxTaps (std::max (maxTapsIn, 1u))
     {
         partitionSize = choosePartitionSize (maxTaps);
         spectrumStride = unsigned (roundUpToLine (partitionSize + 1));
@@ -463,13 +468,16 @@ struct FIRFilter::Impl
         for (unsigned k = 0; k < partitions; ++k)
         {
             float* region = taps.get() + std::size_t (k) * B;
+            // Taps this partition is given; the rest of it is zero.
             const unsigned given = std::min (B, count > k * B ? count - k * B : 0u);
-            const bool changed = std::memcmp (region, newTaps + std::size_t (k) * B, given * sizeof (float)) != 0
+            const float* source = given > 0 ? newTaps + std::size_t (k) * B : nullptr;
+            const bool changed = (given > 0 && std::memcmp (region, source, given * sizeof (float)) != 0)
                                  || std::any_of (region + given, region + B, [] (float t) { return t != 0.0f; });
             if (! changed)
                 continue;
 
-            std::memcpy (region, newTaps + std::size_t (k) * B, given * sizeof (float));
+            if (given > 0)
+                std::memcpy (region, source, given * sizeof (float));
             std::fill (region + given, region + B, 0.0f);
             if (k == 0)
                 headChanged = true;
@@ -574,7 +582,6 @@ struct FIRFilter::Impl
         }
     }
 
-    unsigned maxBlock;
     unsigned maxTaps;
     unsigned partitionSize = 64;
     unsigned spectrumStride = 80;
@@ -597,8 +604,9 @@ struct FIRFilter::Impl
     fftwf_plan inverse = nullptr;
 };
 
-FIRFilter::FIRFilter (unsigned maxBlock, unsigned maxTaps)
-    : impl (std::make_unique<Impl> (maxBlock, maxTaps))
+// Blocks of any size are filtered in partition-sized pieces, so nothing is sized by maxBlock.
+FIRFilter::FIRFilter (unsigned /*maxBlock*/, unsigned maxTaps)
+    : impl (std::make_unique<Impl> (maxTaps))
 {
 }
 

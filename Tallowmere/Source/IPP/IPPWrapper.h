@@ -89,7 +89,8 @@ namespace FFT
 class FIRFilter
 {
 public:
-    /** Sizes and allocates everything; the filter outputs silence until SetTaps. */
+    /** Sizes and allocates everything; the filter outputs silence until SetTaps.
+        maxBlock is the caller's limit; internally any block size is handled. */
     FIRFilter (unsigned maxBlock, unsigned maxTaps);
     ~FIRFilter();
 
@@ -103,7 +104,7 @@ public:
     /** Filters n (<= maxBlock) samples; in and out may be the same array. */
     void Process (unsigned n, const float* in, float* out) noexcept;
 
-    /** Number of taps given to the last SetTaps. */
+    /** Number of taps in use (the last SetTaps count, limited to maxTaps). */
     unsigned GetTapCount() const noexcept { return tapCount; }
 
 private:
