@@ -1,17 +1,165 @@
 #include "DesyncStage.h"
 
-#include "StageDelay.h"
+#include "IPP/IPPWrapper.h"
+#include "ResponseTables.h"
 
-void DesyncStage::prepare (double, int)
+#include <algorithm>
+#include <climits>
+
+namespace
 {
-    stubDelays = makeAlignmentDelays (1022, latency);
+    // Attack (shift rising) and release (shift falling) rates of each band's shift smoother;
+    // the mid band glides more slowly than the outer two.
+    struct AttackRelease
+    {
+        float attack;
+        float release;
+    };
+    constexpr AttackRelease shiftRates[DesyncStage::numBands] { { 3.0000029f, 1.8541038f },
+                                                                { 1.8541038f, 0.9270519f },
+                                                                { 3.0000029f, 1.8541038f } };
+
+    // Each wow's line holds twice this, far beyond the deepest sweep the controls can ask for.
+    constexpr double wowMaxDelaySeconds = 10.0;
+    constexpr double rampSeconds = 0.12;
+    constexpr double phaseRampSeconds = 0.01;
+
+    /** A ramp that starts settled at value, with a time constant of seconds at the given rate. */
+    void startSettled (SmoothFloat& ramp, float value, double seconds, double sampleRate) noexcept
+    {
+        ramp.snapNext = true;
+        ramp.SetTarget (value);
+        ramp.SetTimeInSamples ((int) (seconds * sampleRate));
+    }
+
+    /** Runs one band's block through its shifter and wow, both driven per sample. */
+    void processBand (float* band, int n, float shiftTarget, SmoothFloatAR& shiftSmoother, FrequencyShift& shifter,
+                      SmoothFloat& rateRamp, SmoothFloat& depthRamp, WowDelay& wow) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            shifter.SetShift (shiftSmoother.ProcessSingle (shiftTarget));
+            const float shifted = shifter.ProcessSingle (band[i]);
+
+            // The depth is given per unit of rate, so the rate has to be in place first.
+            wow.SetRate (rateRamp.ProcessSingle());
+            wow.SetDepth (depthRamp.ProcessSingle());
+            band[i] = wow.ProcessSingle (shifted);
+        }
+    }
+} // namespace
+
+void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
+{
+    sampleRate = rate;
+    const int maxBlock = std::max (blockSize, 1);
+
+    for (auto& wow : wowDelays)
+    {
+        wow = std::make_shared<WowDelay> ((int) sampleRate, (int) (wowMaxDelaySeconds * sampleRate));
+        wow->SetDepth (0.2f);
+        wow->SetRate (0.2f);
+        wow->SetDelay (0.0f);
+        wow->SetPhaseOffset (0.0f);
+    }
+
+    for (auto& crossover : crossovers)
+        crossover = std::make_shared<FixedBandCrossover> (xover_freqs, maxBlock, (unsigned) sampleRate, crossoverTaps);
+    bandBuffers.assign (xover_freqs.size() + 1, std::vector<float> ((size_t) maxBlock, 0.0f));
+    for (size_t b = 0; b < bandPointers.size(); ++b)
+        bandPointers[b] = bandBuffers[b].data();
+
+    for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+    {
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            startSettled (desyncDepthRamps[ch][b], settings.deltaMs / 1000.0f, rampSeconds, sampleRate);
+            frequencyShifters[ch][b] = std::make_shared<FrequencyShift> (sampleRate);
+            shiftSmoothers[ch][b] = std::make_shared<SmoothFloatAR> ((float) sampleRate);
+            startSettled (desyncRateRamps[ch][b], settings.rateHz, rampSeconds, sampleRate);
+        }
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+            shiftSmoothers[ch][b]->SetAttackRelease (shiftRates[b].attack, shiftRates[b].release);
+    }
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        startSettled (desyncPhaseRamps[b], settings.phaseDegrees[b], phaseRampSeconds, sampleRate);
+
+    // selfCareShiftRamps are deliberately left alone: their glide outlives a preparation.
 }
 
-void DesyncStage::beginBlock (const Settings&) noexcept {}
-void DesyncStage::restartWows() noexcept {}
-void DesyncStage::setTempoCoefficient (int, float) noexcept {}
+void DesyncStage::beginBlock (const Settings& settings) noexcept
+{
+    rateHz = settings.rateHz;
+
+    // The offsets glide once per block rather than per sample, so a 10 ms ramp here spans
+    // as many blocks as a 10 ms ramp would span samples.
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        desyncPhaseRamps[b].SetTarget (settings.phaseDegrees[b]);
+        desyncPhaseRamps[b].ProcessSingle();
+    }
+
+    deltaSeconds = settings.deltaMs / 1000.0f;
+    selfCareFactor = 1.0 - (double) (settings.selfCare / 100.0f);
+    style = std::clamp (settings.selfCareStyle, 0, 1);
+
+    // Both channels take their offsets even when only one is processed, so a channel that
+    // appears later starts in step with the other.
+    for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+            wowDelays[ch * numBands + b]->SetPhaseOffset (desyncPhaseRamps[b].current / 360.0f);
+}
+
+void DesyncStage::restartWows() noexcept
+{
+    for (auto& wow : wowDelays)
+        wow->Reset();
+}
+
+float DesyncStage::tempoCoefficient (double rate, double bpm) noexcept
+{
+    float x = (float) (bpm * 60.0);
+    if (x == 0.0f)
+        x = 2.0f; // no tempo from the host
+    // A tempo so small that the quotient leaves int gets the slowest ramp an int can give.
+    const double steps = std::min (rate / (double) x, (double) INT_MAX);
+    SmoothFloat ramp;
+    ramp.SetTimeInSamples ((int) steps);
+    return ramp.coef;
+}
+
+void DesyncStage::setTempoCoefficient (int channel, float coefficient) noexcept
+{
+    auto& ramps = selfCareShiftRamps[(size_t) channel];
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        ramps[b].coef = coefficient;
+        ramps[b].SetTarget (styleShifts[style][b]);
+    }
+}
 
 void DesyncStage::process (int channel, float* x, int n) noexcept
 {
-    delayInPlace (*stubDelays[(size_t) channel], x, n);
+    const auto ch = (size_t) channel;
+    crossovers[ch]->Process ((unsigned) n, x, bandPointers.data());
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        WowDelay& wow = *wowDelays[ch * numBands + b];
+        wow.SetFeedback (0.0f);
+        desyncDepthRamps[ch][b].SetTarget (deltaSeconds);
+        desyncRateRamps[ch][b].SetTarget (rateHz);
+
+        // The style's shift, scaled by how far Self-Care stands below 100.
+        const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
+        const auto shiftTarget = (float) (styleShift * selfCareFactor);
+
+        processBand (bandPointers[b], n, shiftTarget, *shiftSmoothers[ch][b], *frequencyShifters[ch][b],
+                     desyncRateRamps[ch][b], desyncDepthRamps[ch][b], wow);
+    }
+
+    IPP::Copy (n, bandPointers[0], x);
+    for (size_t b = 1; b < (size_t) numBands; ++b)
+        IPP::AddInPlace (n, bandPointers[b], x);
 }

@@ -2,42 +2,95 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
-#include "BasicDelay.h"
+#include "FixedBandCrossover.h"
+#include "FrequencyShift.h"
+#include "SmoothFloat.h"
+#include "SmoothFloatAR.h"
+#include "WowDelay.h"
 
 /** The desync stage: three linear-phase bands, each frequency-shifted by the self-care
-    controls and delayed by its own wow, summed back together. */
+    controls and delayed by its own wow, summed back together.
+
+    The split costs the crossover's 511 samples of latency, but its bands sum back to the
+    input exactly, so with no shift and no wow the stage is a pure delay apart from the
+    shifters' all-pass rotation. Every band runs its own shifter and wow per sample, which
+    is the bulk of the stage's work: two oscillators and a Hilbert pair per band and sample.
+    The self-care shift ramps belong to the plug-in's lifetime rather than to a preparation,
+    so a new rate or block size never resets a style glide in progress.
+*/
 class DesyncStage
 {
 public:
+    static constexpr int numChannels = 2;
+    static constexpr int numBands = 3;
+    static constexpr int crossoverTaps = 1024;
+
     /** Group delay of the crossover. */
-    static constexpr int latency = 511;
+    static constexpr int latency = (crossoverTaps - 1) / 2;
+
+    /** Shift targets in Hz of each self-care style ("Nap", "Die") per band, low to high. */
+    static constexpr float styleShifts[2][numBands] { { 90.0f, -300.0f, -1500.0f },
+                                                      { -190.0f, 900.0f, 2500.0f } };
 
     /** The block's desync values. */
     struct Settings
     {
         float rateHz = 0.2f;
         float deltaMs = 15.26f;
-        std::array<float, 3> phaseDegrees { 0.0f, 0.0f, 0.0f };
+        std::array<float, numBands> phaseDegrees { 0.0f, 0.0f, 0.0f };
         float selfCare = 100.0f;
         int selfCareStyle = 0;
     };
 
-    /** Builds crossovers, shifters, wow delays and ramps. */
-    void prepare (double sampleRate, int blockSize);
+    /** Builds crossovers, shifters, wow delays and ramps, the ramps starting settled at settings. */
+    void prepare (double sampleRate, int blockSize, const Settings& settings);
 
-    /** Takes the block's settings (phase ramps step once here). */
+    /** Takes the block's settings; the phase ramps step once and every wow takes its offset. */
     void beginBlock (const Settings& settings) noexcept;
 
     /** A transport start: every wow delay restarts at its phase offset. */
     void restartWows() noexcept;
 
+    /** Coefficient of the self-care shift ramps for a host tempo (0 when the host gives none). */
+    static float tempoCoefficient (double sampleRate, double bpm) noexcept;
+
     /** Gives a channel's self-care shift ramps the tempo coefficient and the style's targets. */
     void setTempoCoefficient (int channel, float coefficient) noexcept;
 
-    /** Processes one channel's block in place. */
+    /** Processes one channel's block in place; n must not exceed the prepared block size. */
     void process (int channel, float* x, int n) noexcept;
 
+    /** The wow delay of a band of a channel, index 3 * channel + band. */
+    const WowDelay& getWowDelay (int index) const noexcept { return *wowDelays[(size_t) index]; }
+    /** A band's self-care shift ramp (the style's shift before the self-care amount scales it). */
+    const SmoothFloat& getSelfCareShiftRamp (int channel, int band) const noexcept { return selfCareShiftRamps[(size_t) channel][(size_t) band]; }
+    /** The shift in Hz a band's shifter used for its last sample. */
+    float getShift (int channel, int band) const noexcept { return shiftSmoothers[(size_t) channel][(size_t) band]->current; }
+
 private:
-    std::array<std::shared_ptr<BasicDelay>, 2> stubDelays;
+    template <typename T>
+    using PerBand = std::array<T, numBands>;
+    template <typename T>
+    using PerChannelBand = std::array<PerBand<T>, numChannels>;
+
+    double sampleRate = 44100.0;
+
+    std::array<std::shared_ptr<FixedBandCrossover>, numChannels> crossovers;
+    std::vector<std::vector<float>> bandBuffers;
+    PerBand<float*> bandPointers {};
+    PerChannelBand<std::shared_ptr<FrequencyShift>> frequencyShifters;
+    PerChannelBand<std::shared_ptr<SmoothFloatAR>> shiftSmoothers;
+    std::array<std::shared_ptr<WowDelay>, numChannels * numBands> wowDelays;
+    PerBand<SmoothFloat> desyncPhaseRamps;
+    PerChannelBand<SmoothFloat> desyncDepthRamps;
+    PerChannelBand<SmoothFloat> desyncRateRamps;
+    PerChannelBand<SmoothFloat> selfCareShiftRamps;
+
+    // The block's values, taken by beginBlock.
+    float rateHz = 0.2f;
+    float deltaSeconds = 0.0f;
+    double selfCareFactor = 0.0;
+    int style = 0;
 };

@@ -1,13 +1,103 @@
 #include "GlitchStage.h"
 
+#include "IPP/IPPWrapper.h"
 #include "StageDelay.h"
 
-void GlitchStage::prepare (double, int)
+namespace
 {
-    glitchDryDelays = makeAlignmentDelays (4 * 2048, latency);
+    constexpr double crossfadeSeconds = 0.01;
+    constexpr double fadeSeconds = 0.003;
 }
 
-void GlitchStage::process (int channel, float* x, int n, const Settings&) noexcept
+void GlitchStage::prepare (double rate, int blockSize)
 {
-    delayInPlace (*glitchDryDelays[(size_t) channel], x, n);
+    sampleRate = rate;
+
+    for (auto& ramp : glitchMixRamps)
+    {
+        ramp.target = 0.0f;
+        ramp.current = 0.0f;
+        ramp.snapNext = true;
+        ramp.SetTimeInSamples ((int) (crossfadeSeconds * rate));
+    }
+
+    // A third of a second holds the longest glitch (300 ms) at every rate.
+    const int shotSize = (int) (rate / 3.0);
+    for (size_t k = 0; k < glitchShots.size(); ++k)
+    {
+        auto shot = std::make_shared<SmoothOneShot> (shotSize, playerSeeds[k]);
+        shot->loop = true;
+        shot->keepSpeedOnLoop = true;
+        shot->fadeLength = (int) (rate * fadeSeconds);
+        shot->fadeEnabled = true;
+        glitchShots[k] = std::move (shot);
+    }
+
+    glitchShotBuffer.assign ((size_t) blockSize, 0.0f);
+    glitchRestBuffer.assign ((size_t) blockSize, 0.0f);
+
+    const auto integerRate = (unsigned) rate;
+    for (auto& masker : glitchBandMaskers)
+        masker = std::make_shared<PVOC::Glitch> (integerRate, 0u);
+    for (auto& masker : glitchRestMaskers)
+        masker = std::make_shared<PVOC::Glitch> (integerRate, 0u);
+
+    glitchWasEnabled = { false, false };
+    glitchDryBuffer.assign ((size_t) blockSize, 0.0f);
+    glitchDryDelays = makeAlignmentDelays (2 * latency, latency);
+}
+
+void GlitchStage::process (int channel, float* x, int n, const Settings& settings) noexcept
+{
+    const auto k = (size_t) channel;
+    auto& shot = *glitchShots[k];
+    auto& mix = glitchMixRamps[k];
+
+    // The length goes to the next capture and, through the playback speed, to the segment
+    // already playing: a new length is heard as a pitch change, not a cut.
+    const auto lengthSamples = (float) ((double) (settings.lengthMs / 1000.0f) * sampleRate);
+    shot.captureLength = (int) lengthSamples;
+    shot.AppendToInternalFill (n, x);
+    shot.SetLength (lengthSamples);
+    shot.SetRetriggerProbability ((double) settings.resetProbability / 100.0);
+
+    // The capture on the rising edge includes this block, so the segment ends with the
+    // newest input.
+    if (settings.enabled && ! glitchWasEnabled[k])
+    {
+        mix.SetTarget (1.0f);
+        shot.SetupOneShotFromInternalFill();
+    }
+    else if (! settings.enabled)
+    {
+        mix.SetTarget (0.0f);
+    }
+
+    float* dry = glitchDryBuffer.data();
+    float* glitched = glitchShotBuffer.data();
+    float* rest = glitchRestBuffer.data();
+
+    IPP::Copy (n, x, dry);
+    delayInPlace (*glitchDryDelays[k], dry, n);
+
+    for (int i = 0; i < n; ++i)
+        glitched[i] = shot.ProcessSingle();
+
+    glitchBandMaskers[k]->SetBand (settings.centerHz, settings.widthHz);
+    glitchBandMaskers[k]->Process ((unsigned) n, glitched, false);
+
+    glitchRestMaskers[k]->SetBand (settings.centerHz, settings.widthHz);
+    IPP::Copy (n, x, rest);
+    glitchRestMaskers[k]->Process ((unsigned) n, rest, true);
+    IPP::AddInPlace (n, rest, glitched);
+
+    // One rounding per sample: the dry term and the sum are formed in double.
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = mix.ProcessSingle();
+        const float wet = g * glitched[i];
+        x[i] = (float) ((1.0 - (double) g) * (double) dry[i] + (double) wet);
+    }
+
+    glitchWasEnabled[k] = settings.enabled;
 }

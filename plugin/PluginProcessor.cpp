@@ -57,6 +57,17 @@ namespace
     constexpr int maxChannels = 2;
     // The band maskers keep their exact latency only for blocks below their FFT size.
     constexpr int maxPieceSamples = 2047;
+
+    DesyncStage::Settings readDesyncSettings (const SpooletAudioProcessor& p)
+    {
+        DesyncStage::Settings s;
+        s.rateHz = p.wowSpeedParam->get();
+        s.phaseDegrees = { p.desyncPhaseLowParam->get(), p.desyncPhaseMidParam->get(), p.desyncPhaseHighParam->get() };
+        s.deltaMs = p.desyncAmountParam->get();
+        s.selfCare = p.sanityParam->get();
+        s.selfCareStyle = p.selfCareDirectionParam->getIndex();
+        return s;
+    }
 }
 
 //==============================================================================
@@ -132,7 +143,7 @@ void SpooletAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     const int maxBlock = juce::jmax (1, samplesPerBlock);
     preparedBlockSize = maxBlock;
 
-    desync.prepare (sampleRate, maxBlock);
+    desync.prepare (sampleRate, maxBlock, readDesyncSettings (*this));
     tape.prepare (sampleRate, maxBlock);
     glitch.prepare (sampleRate, maxBlock);
     decodeShort.prepare (sampleRate, maxBlock);
@@ -238,15 +249,11 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     tapeSettings.quality = tapeQualityParam->get();
     tapeSettings.qualityEnableIndex = tapeFilterBypassParam->getIndex();
 
-    DesyncStage::Settings desyncSettings;
-    desyncSettings.rateHz = wowSpeedParam->get();
-    desyncSettings.phaseDegrees = { desyncPhaseLowParam->get(), desyncPhaseMidParam->get(), desyncPhaseHighParam->get() };
-    desyncSettings.deltaMs = desyncAmountParam->get();
-    desyncSettings.selfCare = sanityParam->get();
-    desyncSettings.selfCareStyle = selfCareDirectionParam->getIndex();
+    const auto desyncSettings = readDesyncSettings (*this);
 
     tape.beginBlock (tapeSettings);
     desync.beginBlock (desyncSettings);
+    const bool glitchOn = glitchEnableParam->getIndex() != 0;
     decodeShort.beginBlock (decodeParam->get(), shortParam->get());
 
     double bpm = 0.0;
@@ -264,11 +271,7 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
     if (nOut > 0)
     {
-        float x = (float) (bpm * 60.0);
-        if (x == 0.0f)
-            x = 2.0f;
-        const int m = (int) (getSampleRate() / (double) x);
-        const float c = m >= 1 ? (float) (1.0 - std::exp (-1.0 / (double) (float) m)) : 1.0f;
+        const float c = DesyncStage::tempoCoefficient (getSampleRate(), bpm);
         for (int ch = 0; ch < juce::jmin (nOut, maxChannels); ++ch)
             desync.setTempoCoefficient (ch, c);
     }
@@ -290,7 +293,7 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
         delayInPlace (*bypassDryDelays[(size_t) k], bypassDryBuffer.data(), n);
 
         GlitchStage::Settings glitchSettings;
-        glitchSettings.enabled = glitchEnableParam->getIndex() == 1;
+        glitchSettings.enabled = glitchOn;
         glitchSettings.lengthMs = glitchLengthParam->get();
         glitchSettings.resetProbability = glitchResetProbParam->get();
         glitchSettings.centerHz = glitchCenterParam->get();

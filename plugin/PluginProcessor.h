@@ -88,7 +88,7 @@ public:
     void processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState bypassState);
 
     /** Parses a preset description into the preset table (the built-in one at construction). */
-    void update_json_presets (const std::string& jsonText);
+    void update_json_presets (std::string text);
 
     /** Total latency of the chain in samples; the same at every sample rate. */
     static constexpr int latencySamples = DesyncStage::latency + GlitchStage::latency + TapeStage::latency;

@@ -1,17 +1,155 @@
 #include "TapeStage.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "FIRDesign.h"
+#include "IPP/IPPWrapper.h"
+#include "Noise.h"
+#include "ResponseTables.h"
 #include "StageDelay.h"
 
-void TapeStage::prepare (double, int)
+namespace
 {
-    tapeDryDelays = makeAlignmentDelays (1022, latency);
+constexpr float wornPeakDb = 6.0f;
+constexpr float goodPeakDb = 2.0f;
+constexpr float noisePeakDb = 0.0f;
+constexpr double qualitySwitchSeconds = 0.33;
+
+// The alignment line only has to hold the group delay; an even length one short of the
+// kernel is enough for it.
+constexpr unsigned dryLineLength = (TapeStage::kernelLength - 1) & ~1u;
+static_assert (TapeStage::latency < (int) dryLineLength, "the dry line must hold the filter's delay");
+
+float dbToGain (double dB) noexcept
+{
+    return (float) std::pow (10.0, dB * 0.05);
 }
 
-void TapeStage::beginBlock (const Settings&) noexcept {}
-void TapeStage::drawBlockNoise (WhiteNoise&, int) noexcept {}
-void TapeStage::beginChannel (int, WhiteNoise&, int) noexcept {}
+std::shared_ptr<IPP::FIRFilter> makeFilter (int blockSize, const std::vector<float>& taps)
+{
+    auto filter = std::make_shared<IPP::FIRFilter> ((unsigned) blockSize, (unsigned) taps.size());
+    filter->SetTaps ((unsigned) taps.size(), taps.data());
+    return filter;
+}
+} // namespace
+
+void TapeStage::prepare (double sampleRate, int blockSize)
+{
+    preparedBlockSize = std::max (blockSize, 1);
+    const auto n = (size_t) preparedBlockSize;
+    blockNoise.assign (n, 0.0f);
+    channelNoise.assign (n, 0.0f);
+    tapeDryBuffer.assign (n, 0.0f);
+
+    for (auto& ramp : qualityEnableRamps)
+    {
+        ramp = SmoothFloat {};
+        ramp.SetTimeInSamples ((int) (qualitySwitchSeconds * sampleRate));
+    }
+
+    // The response points are in Hz, so every rate gets its own designs.
+    const auto rate = (unsigned) sampleRate;
+    const auto worn = CreateFIRTapsFromFreqResponsePoints (kernelLength, rate, TAPE_RESP, wornPeakDb);
+    const auto good = CreateFIRTapsFromFreqResponsePoints (kernelLength, rate, HIGH_END_TAPE_RESP, goodPeakDb);
+
+    tapeFirTable.resize (numKernels);
+    for (unsigned j = 0; j < numKernels; ++j)
+    {
+        const float w = (float) j / (float) numKernels;
+        auto& entry = tapeFirTable[j];
+        entry.resize (worn.size());
+        for (size_t i = 0; i < worn.size(); ++i)
+            entry[i] = worn[i] * (1.0f - w) + good[i] * w;
+    }
+
+    for (size_t k = 0; k < tapeFilters.size(); ++k)
+    {
+        tapeFilters[k] = makeFilter (preparedBlockSize, tapeFirTable[0]);
+        loadedKernels[k] = 0;
+    }
+
+    const auto noiseKernel = CreateFIRTapsFromFreqResponsePoints (kernelLength, rate, NOISE_RESP, noisePeakDb);
+    blockNoiseFilter = makeFilter (preparedBlockSize, noiseKernel);
+    for (auto& filter : channelNoiseFilters)
+        filter = makeFilter (preparedBlockSize, noiseKernel);
+
+    tapeDryDelays = makeAlignmentDelays (dryLineLength, latency);
+}
+
+unsigned TapeStage::kernelIndexForQuality (float quality) noexcept
+{
+    const float last = (float) (numKernels - 1);
+    const float position = (quality / 100.0f) * last;
+    if (! (position > 0.0f)) // also NaN
+        return 0;
+    if (position >= last)
+        return numKernels - 1;
+    return (unsigned) position;
+}
+
+void TapeStage::beginBlock (const Settings& settings) noexcept
+{
+    noiseA = dbToGain ((double) settings.noiseDb);
+    noiseB = dbToGain ((double) (settings.noiseDb - 6.0f));
+    drive = dbToGain ((double) (settings.distortionDb + 6.0f));
+    qualityEnableIndex = settings.qualityEnableIndex;
+
+    // Loading the taps a filter already holds would change nothing, so only a new choice
+    // pays for the copy (and for re-transforming the kernel inside the filter).
+    const unsigned index = kernelIndexForQuality (settings.quality);
+    for (size_t k = 0; k < tapeFilters.size(); ++k)
+    {
+        if (loadedKernels[k] == index)
+            continue;
+        const auto& kernel = tapeFirTable[index];
+        tapeFilters[k]->SetTaps ((unsigned) kernel.size(), kernel.data());
+        loadedKernels[k] = index;
+    }
+}
+
+void TapeStage::drawBlockNoise (WhiteNoise& noise, int n) noexcept
+{
+    jassert (n <= preparedBlockSize);
+    noise.Process ((unsigned) n, blockNoise.data());
+    blockNoiseFilter->Process ((unsigned) n, blockNoise.data(), blockNoise.data());
+}
+
+void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
+{
+    jassert (n <= preparedBlockSize);
+    const auto k = (size_t) channel;
+    qualityEnableRamps[k].SetTarget (qualityEnableIndex == 0 ? 1.0f : 0.0f);
+
+    noise.Process ((unsigned) n, channelNoise.data());
+    channelNoiseFilters[k]->Process ((unsigned) n, channelNoise.data(), channelNoise.data());
+}
 
 void TapeStage::process (int channel, float* x, int n) noexcept
 {
-    delayInPlace (*tapeDryDelays[(size_t) channel], x, n);
+    jassert (n <= preparedBlockSize);
+    const auto k = (size_t) channel;
+
+    // Part of the hiss is multiplied by the driven signal, so it breathes with the programme.
+    for (int i = 0; i < n; ++i)
+    {
+        const float y = x[i] * drive;
+        x[i] = blockNoise[(size_t) i] * noiseA + (y * channelNoise[(size_t) i]) * noiseB + std::atan (y) * saturationGain;
+    }
+
+    float* dry = tapeDryBuffer.data();
+    IPP::Copy (n, x, dry);
+    delayInPlace (*tapeDryDelays[k], dry, n);
+
+    tapeFilters[k]->Process ((unsigned) n, x, x);
+
+    auto& ramp = qualityEnableRamps[k];
+    for (int i = 0; i < n; ++i)
+    {
+        const float q = ramp.ProcessSingle();
+        const float wet = q * x[i];
+        x[i] = (float) ((1.0 - (double) q) * (double) dry[i] + (double) wet);
+    }
 }

@@ -2,44 +2,86 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "BasicDelay.h"
+#include "SmoothFloat.h"
 
+namespace IPP
+{
+class FIRFilter;
+}
 class WhiteNoise;
 
 /** The tape stage: arctangent saturation with shaped hiss, the tape-response filter chosen
     by the quality control, and the quality switch's crossfade against the saturated signal
-    delayed by the filter's group delay. */
+    delayed by the filter's group delay.
+
+    Trade-off: the response morphs between the worn and the good tape in 500 precomputed
+    kernels, so a Quality move costs at most one kernel load per block and filter instead of
+    a design, at the price of 2 MB of table per instance and a response that only changes at
+    block boundaries.
+*/
 class TapeStage
 {
 public:
-    /** Group delay of the 1024-tap linear-phase tape filter. */
-    static constexpr int latency = 511;
+    /** Taps of every kernel: the tape filter and the noise shaping. */
+    static constexpr unsigned kernelLength = 1024;
+    /** Group delay of the linear-phase tape filter. */
+    static constexpr int latency = (int) (kernelLength - 1) / 2;
+    /** Steps of the morph from the worn (entry 0) toward the good tape response. */
+    static constexpr unsigned numKernels = 500;
+    /** -5 dB after the arctangent: a hard drive saturates toward +-0.883, under full scale. */
+    static constexpr float saturationGain = 0.56234133f;
 
-    /** The block's tape values. */
+    /** The block's tape values, as the parameters give them. */
     struct Settings
     {
         float noiseDb = -38.0f;
         float distortionDb = 4.53f;
         float quality = 75.0f;
+        /** Quality Enable: 0 = "On" (filtered), anything else = "Off". */
         int qualityEnableIndex = 0;
     };
 
-    /** Builds the kernel table, filters, noise buffers and ramps. */
+    /** Designs the kernel table for the rate and builds filters, noise buffers and ramps. */
     void prepare (double sampleRate, int blockSize);
 
-    /** Takes the block's settings (noise gains, drive, kernel choice). */
+    /** Takes the block's settings: noise gains, drive and the tape kernel. */
     void beginBlock (const Settings& settings) noexcept;
 
     /** Draws and shapes the noise shared by both channels for n samples. */
     void drawBlockNoise (WhiteNoise& noise, int n) noexcept;
 
-    /** Sets the channel's quality target and draws its own noise for n samples. */
+    /** Sets the channel's quality target, then draws and shapes its own noise for n samples. */
     void beginChannel (int channel, WhiteNoise& noise, int n) noexcept;
 
-    /** Processes one channel's block in place. */
+    /** Saturates, filters and crossfades one channel's block in place. */
     void process (int channel, float* x, int n) noexcept;
 
+    /** The table entry a Quality value (0 .. 100) selects; truncates, so only 100 reaches the last. */
+    static unsigned kernelIndexForQuality (float quality) noexcept;
+
+    /** The morph table of the last preparation. */
+    const std::vector<std::vector<float>>& getKernelTable() const noexcept { return tapeFirTable; }
+
 private:
+    std::vector<std::vector<float>> tapeFirTable;
+    std::array<std::shared_ptr<IPP::FIRFilter>, 2> tapeFilters;
+    /** The table entry each tape filter holds, so an unchanged choice costs no load. */
+    std::array<unsigned, 2> loadedKernels {};
+    std::shared_ptr<IPP::FIRFilter> blockNoiseFilter;
+    std::array<std::shared_ptr<IPP::FIRFilter>, 2> channelNoiseFilters;
+
+    std::vector<float> blockNoise;
+    std::vector<float> channelNoise;
+    std::vector<float> tapeDryBuffer;
+    std::array<SmoothFloat, 2> qualityEnableRamps;
     std::array<std::shared_ptr<BasicDelay>, 2> tapeDryDelays;
+
+    int preparedBlockSize = 0;
+    float noiseA = 0.0f;
+    float noiseB = 0.0f;
+    float drive = 1.0f;
+    int qualityEnableIndex = 0;
 };

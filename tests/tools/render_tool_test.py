@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""End-to-end tests of torvek-render: runs the built binary on small WAV files made here.
+
+usage: render_tool_test.py PATH/TO/torvek-render [unittest arguments]
+"""
+
+import array
+import math
+import os
+import random
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOL = None
+LATENCY = 5118
+
+FORMAT_PCM = 1
+FORMAT_FLOAT = 3
+FORMAT_EXTENSIBLE = 0xFFFE
+
+
+def write_wav(path, channels, rate, fmt="float", bits=None):
+    """Writes a WAV from per-channel lists of samples; fmt is "float" (32-bit) or "pcm" (16-bit)."""
+    frames = len(channels[0])
+    nch = len(channels)
+    interleaved = [channels[c][i] for i in range(frames) for c in range(nch)]
+    if fmt == "float":
+        tag, bits = FORMAT_FLOAT, 32
+        data = array.array("f", interleaved).tobytes()
+    else:
+        tag, bits = FORMAT_PCM, 16
+        data = array.array("h", [max(-32768, min(32767, round(v * 32768))) for v in interleaved]).tobytes()
+    block_align = nch * bits // 8
+    fmt_chunk = struct.pack("<HHIIHH", tag, nch, rate, rate * block_align, block_align, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt_chunk)) + fmt_chunk
+    body += b"data" + struct.pack("<I", len(data)) + data
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
+def read_wav(path):
+    """Returns (rate, format tag, bits, per-channel sample lists) of a PCM-16 or float-32 WAV."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    assert raw[:4] in (b"RIFF", b"RF64") and raw[8:12] == b"WAVE", "not a WAV file"
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(raw):
+        cid, size = raw[pos:pos + 4], struct.unpack("<I", raw[pos + 4:pos + 8])[0]
+        payload = raw[pos + 8:pos + 8 + size]
+        if cid == b"fmt ":
+            tag, nch, rate, _, _, bits = struct.unpack("<HHIIHH", payload[:16])
+            if tag == FORMAT_EXTENSIBLE:
+                tag = struct.unpack("<H", payload[24:26])[0]
+            fmt = (tag, nch, rate, bits)
+        elif cid == b"data":
+            data = payload
+        pos += 8 + size + (size & 1)
+    tag, nch, rate, bits = fmt
+    if tag == FORMAT_FLOAT and bits == 32:
+        samples = array.array("f", data)
+    elif tag == FORMAT_PCM and bits == 16:
+        samples = [v / 32768.0 for v in array.array("h", data)]
+    else:
+        raise AssertionError("unexpected WAV format %d/%d" % (tag, bits))
+    return rate, tag, bits, [list(samples[c::nch]) for c in range(nch)]
+
+
+def noise(n, seed):
+    rng = random.Random(seed)
+    # Values a float32 holds exactly, so an exact comparison after the round trip is fair.
+    return [struct.unpack("f", struct.pack("f", rng.uniform(-0.5, 0.5)))[0] for _ in range(n)]
+
+
+def rms(x):
+    return math.sqrt(sum(v * v for v in x) / len(x)) if x else 0.0
+
+
+def run(*args, cwd=None):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)  # the tool must not need a display
+    return subprocess.run([TOOL, *args], cwd=cwd, env=env, capture_output=True, text=True, timeout=300)
+
+
+class RenderToolTest(unittest.TestCase):
+    def setUp(self):
+        self.dir_handle = tempfile.TemporaryDirectory()
+        self.dir = self.dir_handle.name
+
+    def tearDown(self):
+        self.dir_handle.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def render(self, *args):
+        result = run(*args, cwd=self.dir)
+        self.assertEqual(result.returncode, 0, "torvek-render %s failed: %s" % (" ".join(args), result.stderr))
+        self.assertEqual(result.stderr, "")
+        return result.stdout
+
+    def assert_refused(self, args, files_before):
+        result = run(*args, cwd=self.dir)
+        self.assertNotEqual(result.returncode, 0, "accepted: %s" % (args,))
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, "stderr for %s: %r" % (args, result.stderr))
+        self.assertTrue(lines[0].startswith("torvek-render: error: "), lines[0])
+        # Nothing new beside the inputs: no output, no temporary file left behind.
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(files_before), "files left by %s" % (args,))
+        return lines[0]
+
+    def test_output_length_latency_and_levels(self):
+        n, rate = 3000, 48000
+        for channels, fmt in ((1, "pcm"), (2, "float")):
+            for trim in (False, True):
+                with self.subTest(channels=channels, fmt=fmt, trim=trim):
+                    write_wav(self.path("in.wav"), [noise(n, c) for c in range(channels)], rate, fmt)
+                    args = ["in.wav", "-o", "out.wav"] + (["--trim-latency"] if trim else [])
+                    out = self.render(*args)
+
+                    self.assertRegex(out, r"(?m)^latency: %d samples" % LATENCY)
+                    self.assertRegex(out, r"(?m)^in: .*peak -?[\d.]+ dBFS.*RMS -?[\d.]+ dBFS")
+                    self.assertRegex(out, r"(?m)^out: .*peak -?[\d.]+ dBFS.*RMS -?[\d.]+ dBFS")
+
+                    out_rate, tag, bits, samples = read_wav(self.path("out.wav"))
+                    self.assertEqual((out_rate, tag, bits, len(samples)), (rate, FORMAT_FLOAT, 32, channels))
+                    self.assertEqual(len(samples[0]), n if trim else n + LATENCY)
+
+    def test_bypass_is_the_input_delayed_by_the_latency(self):
+        n = 9000
+        # Blocks shorter than, around and longer than the chain's internal piece size.
+        for channels, block in ((1, 512), (2, 100), (2, 4096)):
+            with self.subTest(channels=channels, block=block):
+                source = [noise(n, 10 + c) for c in range(channels)]
+                write_wav(self.path("in.wav"), source, 44100)
+
+                self.render("in.wav", "-o", "out.wav", "--bypass", "--block", str(block))
+                _, _, _, out = read_wav(self.path("out.wav"))
+                for c in range(channels):
+                    self.assertEqual(out[c][:LATENCY], [0.0] * LATENCY)
+                    self.assertEqual(out[c][LATENCY:], source[c])
+
+                self.render("in.wav", "-o", "trimmed.wav", "--bypass", "--trim-latency", "--block", str(block))
+                _, _, _, trimmed = read_wav(self.path("trimmed.wav"))
+                self.assertEqual(trimmed, source)
+
+    def test_generated_signal_is_musical_and_repeatable(self):
+        outputs = []
+        for name in ("a.wav", "b.wav"):
+            out = self.render("-o", name, "--bypass", "--trim-latency", "--seconds", "2", "--rate", "32000")
+            self.assertIn("generated test signal", out)
+            outputs.append(read_wav(self.path(name)))
+        self.assertEqual(outputs[0], outputs[1])
+
+        rate, _, _, (left, right) = outputs[0]
+        self.assertEqual((rate, len(left)), (32000, 64000))
+        self.assertAlmostEqual(max(max(map(abs, left)), max(map(abs, right))), 0.5, places=5)
+        self.assertNotEqual(left, right)
+        # Sound all the way through: every quarter second carries signal.
+        quarter = rate // 4
+        for start in range(0, len(left), quarter):
+            self.assertGreater(rms(left[start:start + quarter]), 0.01, "quiet at sample %d" % start)
+
+    def test_parameters_reach_the_processor_through_the_normalised_interface(self):
+        out = self.render("-o", "out.wav", "--seconds", "0.1",
+                          "--set", "Noise=-20", "--set", "desync rate=4.8541",
+                          "--set", "Glitch Enable=Maybe", "--set", "Quality Enable=1",
+                          "--playing", "--bpm", "90")
+        # Each value as the parameter holds it: snapped to its 0.01 grid from the minimum.
+        self.assertIn("Noise = -20.00", out)
+        self.assertIn("Desync Rate = 4.85", out)
+        self.assertIn("Glitch Enable = Maybe", out)
+        self.assertIn("Quality Enable = Off", out)
+        self.assertIn("playing at 90 bpm", out)
+
+        # The hiss level on silence follows the Noise parameter.
+        write_wav(self.path("silence.wav"), [[0.0] * 20000], 44100)
+        levels = {}
+        for db in ("-6", "-90"):
+            self.render("silence.wav", "-o", "hiss.wav", "--trim-latency", "--set", "Noise=" + db)
+            levels[db] = rms(read_wav(self.path("hiss.wav"))[3][0])
+        self.assertGreater(levels["-6"], 100 * levels["-90"])
+
+    def test_bad_input_is_refused_with_one_line_and_no_output(self):
+        write_wav(self.path("good.wav"), [noise(2000, 1)], 44100)
+        with open(self.path("text.wav"), "w") as f:
+            f.write("this is not audio\n" * 20)
+        with open(self.path("cut.wav"), "wb") as f:
+            f.write(b"RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00")
+        write_wav(self.path("surround.wav"), [noise(500, c) for c in range(3)], 44100)
+        write_wav(self.path("nan.wav"), [[0.1, float("nan")] + [0.0] * 1000], 44100)
+        inputs = sorted(os.listdir(self.dir))
+
+        cases = [
+            (["missing.wav", "-o", "out.wav"], "does not exist"),
+            (["text.wav", "-o", "out.wav"], "cannot read"),
+            (["cut.wav", "-o", "out.wav"], "cannot read"),
+            (["surround.wav", "-o", "out.wav"], "3 channels"),
+            (["good.wav", "-o", "out.wav", "--set", "Nosie=-20"], "unknown parameter 'Nosie'"),
+            (["good.wav", "-o", "out.wav", "--set", "Noise=-91"], "out of range (-90 to -6)"),
+            (["good.wav", "-o", "out.wav", "--set", "Quality=100.01"], "out of range (0 to 100)"),
+            (["good.wav", "-o", "out.wav", "--set", "Noise=loud"], "wants a number"),
+            (["good.wav", "-o", "out.wav", "--set", "Glitch Enable=Yes"], "No or Maybe"),
+            (["good.wav", "-o", "out.wav", "--set", "Noise"], "NAME=VALUE"),
+            (["good.wav", "-o", "out.wav", "--block", "0"], "--block"),
+            (["good.wav", "-o", "out.wav", "--frobnicate"], "unknown option"),
+            (["good.wav"], "no output file"),
+            (["good.wav", "-o", "no/such/folder/out.wav"], "does not exist"),
+            (["good.wav", "-o", "good.wav"], "replace the input"),
+            (["nan.wav", "-o", "out.wav"], "not finite"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                line = self.assert_refused(args, inputs)
+                self.assertIn(message, line)
+
+    def test_a_failed_render_leaves_an_existing_output_untouched(self):
+        write_wav(self.path("nan.wav"), [[float("inf")] * 100], 44100)
+        with open(self.path("out.wav"), "wb") as f:
+            f.write(b"previous render")
+        # Fails only after the whole render has been written to the temporary file.
+        self.assert_refused(["nan.wav", "-o", "out.wav"], ["nan.wav", "out.wav"])
+        with open(self.path("out.wav"), "rb") as f:
+            self.assertEqual(f.read(), b"previous render")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    TOOL = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
