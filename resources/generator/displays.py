@@ -13,14 +13,14 @@ import paint as P
 
 METER_FRAMES = 364
 METER_W, METER_H = 86, 33
-METER_SWEEP = 48.0  # degrees either side of vertical
+METER_SWEEP = 40.0  # degrees either side of vertical
 
 
 def _meter_face(ss):
     W, H = METER_W * ss, METER_H * ss
     img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle((0, 0, W - 1, H - 1), radius=3 * ss, fill=(14, 13, 12, 255))
+    d.rectangle((0, 0, W - 1, H - 1), fill=(14, 13, 12, 255))
     face = (2 * ss, 2 * ss, W - 2 * ss - 1, H - 2 * ss - 1)
     d.rounded_rectangle(face, radius=2 * ss, fill=(222, 206, 160, 255))
     # Yellowed at the edges, as an old meter face goes.
@@ -32,8 +32,8 @@ def _meter_face(ss):
     brown = Image.new("RGBA", (W, H), (120, 80, 30, 0))
     brown.putalpha(vig.filter(ImageFilter.GaussianBlur(3 * ss)).point(lambda v: v // 2))
     img.alpha_composite(brown)
-    px, py = W / 2 - 0.5 * ss, 40 * ss
-    r_in, r_out = 27 * ss, 31 * ss
+    px, py = W / 2 - 0.5 * ss, 38 * ss
+    r_in, r_out = 25 * ss, 30 * ss
     # Worn zone in red, then the scale.
     for a in range(int(-METER_SWEEP * 10), int(-METER_SWEEP * 10 + 260), 3):
         aa = math.radians(a / 10)
@@ -49,14 +49,13 @@ def _meter_face(ss):
     d.arc((px - r_out, py - r_out, px + r_out, py + r_out), 270 - METER_SWEEP, 270 + METER_SWEEP,
           fill=(40, 32, 24, 255), width=int(ss * 0.6))
     small = img.resize((METER_W, METER_H), Image.LANCZOS)
-    P.pixel_text(small, 5, 20, "WORN", (150, 44, 30, 255))
-    P.pixel_text(small, 58, 20, "FINE", (40, 32, 24, 255))
-    P.pixel_text(small, 38, 12, "Q", (40, 32, 24, 190))
+    P.pixel_text(small, 4, 22, "WORN", (150, 44, 30, 255))
+    P.pixel_text(small, 59, 22, "FINE", (40, 32, 24, 255))
     big = small.resize((W, H), Image.NEAREST)
     # Keep the vector parts crisp: only the text comes from the enlarged copy.
     txtmask = Image.new("L", (METER_W, METER_H), 0)
-    ImageDraw.Draw(txtmask).rectangle((5, 20, 84, 27), fill=255)
-    ImageDraw.Draw(txtmask).rectangle((38, 12, 43, 19), fill=255)
+    ImageDraw.Draw(txtmask).rectangle((4, 22, 27, 28), fill=255)
+    ImageDraw.Draw(txtmask).rectangle((59, 22, 82, 28), fill=255)
     img.paste(big, (0, 0), txtmask.resize((W, H), Image.NEAREST))
     return img, (px, py)
 
@@ -73,8 +72,8 @@ def quality_meter():
     gd.line((3, 3, 3, 29), fill=(0, 0, 0, 50))
     hub = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     hd = ImageDraw.Draw(hub)
-    hd.chord((px - 10 * ss, py - 14 * ss, px + 10 * ss, py + 6 * ss), 180, 360, fill=(26, 24, 22, 255))
-    hd.chord((px - 9 * ss, py - 13 * ss, px + 9 * ss, py + 5 * ss), 180, 360, fill=(44, 42, 40, 255))
+    hd.chord((px - 10 * ss, py - 10 * ss, px + 10 * ss, py + 10 * ss), 180, 360, fill=(26, 24, 22, 255))
+    hd.chord((px - 9 * ss, py - 9 * ss, px + 9 * ss, py + 9 * ss), 180, 360, fill=(44, 42, 40, 255))
     clip = Image.new("L", (W, H), 0)
     ImageDraw.Draw(clip).rounded_rectangle((2 * ss, 2 * ss, W - 2 * ss - 1, H - 2 * ss - 1), radius=2 * ss, fill=255)
     frames = []
@@ -84,12 +83,9 @@ def quality_meter():
         f = face.copy()
         needle = Image.new("RGBA", (W, H), (0, 0, 0, 0))
         nd = ImageDraw.Draw(needle)
-        tip = (px + math.sin(a) * 30 * ss, py - math.cos(a) * 30 * ss)
+        tip = (px + math.sin(a) * 31 * ss, py - math.cos(a) * 31 * ss)
         nd.line((px + 1.2 * ss, py + 1.2 * ss, tip[0] + 1.2 * ss, tip[1] + 1.6 * ss), fill=(0, 0, 0, 60), width=int(ss * 1.1))
         nd.line((px, py, tip[0], tip[1]), fill=(20, 16, 14, 255), width=int(ss * 0.9))
-        tip2 = (px + math.sin(a) * 30 * ss, py - math.cos(a) * 30 * ss)
-        mid = (px + math.sin(a) * 25 * ss, py - math.cos(a) * 25 * ss)
-        nd.line((mid[0], mid[1], tip2[0], tip2[1]), fill=(200, 40, 30, 255), width=int(ss * 0.9))
         needle.putalpha(ImageChops.multiply(needle.getchannel("A"), clip))
         f.alpha_composite(needle)
         f.alpha_composite(hub)
@@ -269,7 +265,7 @@ def _face_layer(ss, t, seed):
     for i in range(25):
         s = i / 24 * 2 - 1
         x = cx + s * 13 * ss
-        y = cy + 18 * ss - curve * (1 - s * s) * 7 * ss
+        y = cy + 18 * ss + curve * (1 - s * s) * 7 * ss
         if t < 0.3:
             y += math.sin(i * 1.7 + seed) * (0.3 - t) * 6 * ss
         mpts.append((x, y))
@@ -353,7 +349,9 @@ def _skull_layer(ss, t, seed):
 
 
 def sanity_text_overlay():
-    """140 x 38 bezel over the sanity text: the LCD window at the top, a caption below."""
+    """140 x 38 bezel over the sanity text: the LCD window at the top, a caption below.
+    The window is tall enough for the line whether it is drawn at the top of its text box
+    or centred in it."""
     w, h = 140, 38
     c = P.Canvas(w, h)
     c.rrect(0, 0, w, h, 3, fill=(30, 28, 27, 255))
@@ -362,7 +360,7 @@ def sanity_text_overlay():
     img = P.grain(img, 35, 8)
     d = ImageDraw.Draw(img)
     # Cut the window out; the LCD glass behind it is part of the background.
-    win = (4, 2, 136, 18)
+    win = (4, 2, 136, 27)
     mask = Image.new("L", (w, h), 255)
     ImageDraw.Draw(mask).rounded_rectangle(win, radius=2, fill=0)
     img.putalpha(ImageChops.multiply(img.getchannel("A"), mask))
@@ -371,14 +369,14 @@ def sanity_text_overlay():
     idr.line((win[0], win[1], win[2], win[1]), fill=(0, 0, 0, 120), width=2)
     idr.line((win[0], win[1], win[0], win[3]), fill=(0, 0, 0, 90), width=1)
     idr.line((win[0] + 1, win[3], win[2], win[3]), fill=(255, 255, 255, 40))
-    idr.polygon([(100, 3), (112, 3), (104, 17), (92, 17)], fill=(255, 255, 255, 22))
+    idr.polygon([(100, 3), (112, 3), (100, 26), (88, 26)], fill=(255, 255, 255, 22))
     img.alpha_composite(inner)
     cap = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    P.pixel_text(cap, 5, 24, "INNER VOICE", P.rgba(P.CREAM, 200))
-    P.pixel_text(cap, 92, 24, "v0.3", P.rgba(P.AMBER_DIM, 220))
+    P.pixel_text(cap, 5, 29, "INNER VOICE", P.rgba(P.CREAM, 200))
+    P.pixel_text(cap, 92, 29, "v0.3", P.rgba(P.AMBER_DIM, 220))
     img.alpha_composite(cap)
     c2 = P.Canvas(w, h)
-    P.screw(c2, 131, 27, 2.4, 5)
+    P.screw(c2, 131, 32, 2.2, 5)
     img.alpha_composite(c2.result())
     img.alpha_composite(P.scratches(img.size, 36, 10, (255, 255, 255), (10, 40), (4, 20)))
     return img

@@ -147,9 +147,17 @@ def alternate_bitmap(ch):
         for c in range(W):
             out[top + bottom - r][W - 1 - c] = bm[r][c]
     code = ord(ch)
+    flipped = set()
     for salt in range(2):
         h = _glitch_hash(code, salt)
         r = top + (h % (bottom - top + 1))
         c = (h >> 8) % W
+        while (r, c) in flipped:
+            c = (c + 1) % W
+        flipped.add((r, c))
+        out[r][c] = not out[r][c]
+    # A glyph that turns into itself (a dash, a bar) still has to look wrong.
+    if out == bm:
+        r, c = top, (code % W)
         out[r][c] = not out[r][c]
     return out

@@ -117,11 +117,12 @@ def grain(img, seed, strength=10, blur=0.0):
 
 def brushed(w, h, base, seed, strength=14, horizontal=True):
     """Brushed metal: streaks of noise stretched along one direction."""
-    n = noise_image(w if horizontal else 1, 1 if horizontal else h, seed)
+    n = noise_image(1 if horizontal else w, h if horizontal else 1, seed)
+    n = n.filter(ImageFilter.GaussianBlur(0.6)).point(lambda v: max(0, min(255, 128 + (v - 128) * 2)))
     n = n.resize((w, h), Image.NEAREST)
-    fine = noise_image(w, h, seed + 1).filter(ImageFilter.BoxBlur(0.6))
-    streaks = ImageChops.blend(n, fine, 0.35)
-    streaks = streaks.filter(ImageFilter.GaussianBlur((6, 0) if horizontal else (0, 6))) if False else streaks
+    fine = noise_image(w, h, seed + 1).filter(ImageFilter.GaussianBlur(0.7))
+    fine = fine.point(lambda v: max(0, min(255, 128 + (v - 128) * 3)))
+    streaks = ImageChops.blend(n, fine, 0.5)
     img = Image.new("RGB", (w, h), base)
     off = streaks.point(lambda v: 128 + (v - 128) * strength // 64)
     img = ImageChops.add(img, Image.merge("RGB", [off] * 3), 1, -128)

@@ -284,3 +284,40 @@ def glitch_maybe(maybe):
     img.alpha_composite(glass)
     img.alpha_composite(P.scratches(img.size, 55, 10, (255, 255, 255), (10, 40), (4, 14)))
     return P.grain(img, 56 + maybe, 6)
+
+
+def glitch_disable_overlay():
+    """204 x 88 cover screwed over the glitch controls while the stage is off."""
+    w, h = 204, 88
+    c = P.Canvas(w, h)
+    c.rrect(0, 0, w, h, 4, fill=(44, 42, 40, 255))
+    c.rrect(0.7, 0.7, w - 0.7, h - 0.7, 4, outline=(96, 92, 86, 255), width=1)
+    img = c.result()
+    img = P.grain(P.brushed(w, h, (70, 67, 63), 380, 12), 381, 6)
+    img.putalpha(c.result().getchannel("A"))
+    d = ImageDraw.Draw(img)
+    # Hazard stripes along the top and bottom edge.
+    stripes = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    sd = ImageDraw.Draw(stripes)
+    for band in ((5, 16), (h - 17, h - 6)):
+        sd.rectangle((6, band[0], w - 7, band[1]), fill=(214, 168, 40, 255))
+        for x in range(-20, w + 20, 12):
+            sd.polygon([(x, band[1]), (x + 6, band[1]), (x + 6 + (band[1] - band[0]), band[0]),
+                        (x + (band[1] - band[0]), band[0])], fill=(24, 22, 20, 255))
+    clip = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(clip).rectangle((6, 5, w - 7, 16), fill=255)
+    ImageDraw.Draw(clip).rectangle((6, h - 17, w - 7, h - 6), fill=255)
+    stripes.putalpha(ImageChops.multiply(stripes.getchannel("A"), clip))
+    stripes = P.grain(stripes, 382, 14)
+    img.alpha_composite(stripes)
+    font = P.hack(13)
+    P.engraved(img, (w / 2, 38), "PARASITE DORMANT", font, P.rgba(P.CREAM), anchor="mm", spacing=0.5)
+    sub = "GLITCH: NO"
+    P.pixel_text(img, int(w / 2 - P.pixel_text_width(sub) / 2), 52, sub, P.rgba(P.AMBER))
+    c2 = P.Canvas(w, h)
+    for x, y in ((14, 28), (w - 15, 28), (14, h - 29), (w - 15, h - 29)):
+        P.screw(c2, x, y, 3.2, x * 7 + y)
+    img.alpha_composite(c2.result())
+    img.alpha_composite(P.scratches(img.size, 383, 30, (255, 255, 255), (15, 50), (5, 30)))
+    img.alpha_composite(P.blotches(img.size, 384, 8, (30, 20, 10), (4, 14), (20, 60), 3))
+    return img
