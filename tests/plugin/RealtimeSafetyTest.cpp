@@ -85,6 +85,14 @@ namespace
 
 TEST (RealtimeSafety, ProcessingNeverAllocates)
 {
+    // The guard itself must see what it is there to catch.
+    {
+        AllocationGuard guard;
+        auto* probe = new std::vector<float> (16);
+        delete probe;
+    }
+    ASSERT_EQ (guardedAllocations.exchange (0), 4);
+
     SpooletAudioProcessor p;
     TogglingPlayHead head;
     p.setPlayHead (&head);
