@@ -7,7 +7,9 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <fstream>
 #include <random>
 #include <string>
@@ -52,19 +54,21 @@ namespace
         juce::MidiBuffer midi;
         std::mt19937 rng (5);
         std::uniform_real_distribution<float> wiggle (-0.02f, 0.02f);
-        long t = 0;
+        // A few seconds of input made up front, so the timed loop only copies it in.
+        std::vector<float> input ((size_t) (4 * 48000));
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.3f * std::sin (0.0123f * (float) i) + 0.1f * std::sin (0.31f * (float) i);
+        size_t readPosition = 0;
         // A moving quality, length and self-care exercise the per-block kernel loads and ramps.
         const std::array<juce::RangedAudioParameter*, 3> moving { p.tapeQualityParam, p.glitchLengthParam, p.sanityParam };
 
         for (auto _ : state)
         {
+            if (readPosition + (size_t) block + 8 > input.size())
+                readPosition = 0;
             for (int ch = 0; ch < 2; ++ch)
-            {
-                float* x = buffer.getWritePointer (ch);
-                for (int i = 0; i < block; ++i)
-                    x[i] = 0.3f * std::sin (0.0123f * (float) (t + i)) + 0.1f * std::sin (0.31f * (float) (t + i));
-            }
-            t += block;
+                std::copy_n (input.data() + readPosition + (size_t) ch * 7, block, buffer.getWritePointer (ch));
+            readPosition += (size_t) block;
             for (auto* param : moving)
                 param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->getValue() + wiggle (rng)));
             p.processBlock (buffer, midi);
