@@ -1,5 +1,7 @@
 #include "DecodeShortStage.h"
 
+#include "DryWetMix.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -18,18 +20,6 @@ namespace
         SmoothFloat ramp;
         ramp.SetTimeInSamples ((int) (seconds * sampleRate));
         return ramp;
-    }
-
-    /** x = (1 - m) * dry + m * x along the ramp. The wet product stays in float so that a mix
-        of 0 returns the dry sample bit for bit. */
-    void mixWithDry (SmoothFloat& mix, const float* dry, float* x, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float m = mix.ProcessSingle();
-            const float wet = m * x[i];
-            x[i] = (float) ((1.0 - (double) m) * (double) dry[i] + (double) wet);
-        }
     }
 }
 
@@ -85,14 +75,10 @@ void DecodeShortStage::process (int channel, float* x, int n) noexcept
     float* dry = stageDryBuffer.data();
 
     std::copy (x, x + n, dry);
-    auto& reducer = *bitSmooshers[k];
-    for (int i = 0; i < n; ++i)
-        x[i] = reducer.ProcessSingle (x[i]);
+    bitSmooshers[k]->ProcessBlock (n, x);
     mixWithDry (decodeMixRamps[k], dry, x, n);
 
     std::copy (x, x + n, dry);
-    auto& distortion = *shortDistortions[k];
-    for (int i = 0; i < n; ++i)
-        x[i] = distortion.ProcessSingle (x[i]);
+    shortDistortions[k]->ProcessBlock (n, x);
     mixWithDry (shortMixRamps[k], dry, x, n);
 }

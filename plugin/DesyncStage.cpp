@@ -32,20 +32,51 @@ namespace
         ramp.SetTimeInSamples ((int) (seconds * sampleRate));
     }
 
-    /** Runs one band's block through its shifter and wow, both driven per sample. */
-    void processBand (float* band, int n, float shiftTarget, SmoothFloatAR& shiftSmoother, FrequencyShift& shifter,
-                      SmoothFloat& rateRamp, SmoothFloat& depthRamp, WowDelay& wow) noexcept
+    /** Steps a ramp that has settled on its target: the value stays, only a pending snap is spent. */
+    bool holdsStill (SmoothFloat& ramp) noexcept
     {
+        if (ramp.current != ramp.target)
+            return false;
+        ramp.ProcessSingle();
+        return true;
+    }
+
+    /** Shifts a band with the shift gliding toward its target through the band's smoother,
+        one SmoothFloatAR step per sample.
+
+        The glide runs inside the shifter's loop, whose own work fills the wait of each step on
+        the one before. A glide that stops moving stays put for the rest of the block, since
+        its target does not change within a block. */
+    void shiftGliding (FrequencyShift& shifter, SmoothFloatAR& smoother, float target, float* band, int n) noexcept
+    {
+        float current = smoother.current;
+        bool still = false;
+        shifter.ProcessBlock (band, n,
+                              [&] (int) noexcept
+                              {
+                                  if (! still)
+                                  {
+                                      const float k = target > current ? smoother.attack : smoother.release;
+                                      const float next = current + (target - current) * k;
+                                      still = next == current;
+                                      current = next;
+                                  }
+                                  return current;
+                              });
+        smoother.current = current;
+    }
+
+    /** Per-sample rates and depths of a band whose ramps are moving. */
+    void rampRatesAndDepths (SmoothFloat& rateRamp, SmoothFloat& depthRamp, float* rates, float* depths, int n) noexcept
+    {
+        SmoothFloat rate = rateRamp, depth = depthRamp;
         for (int i = 0; i < n; ++i)
         {
-            shifter.SetShift (shiftSmoother.ProcessSingle (shiftTarget));
-            const float shifted = shifter.ProcessSingle (band[i]);
-
-            // The depth is given per unit of rate, so the rate has to be in place first.
-            wow.SetRate (rateRamp.ProcessSingle());
-            wow.SetDepth (depthRamp.ProcessSingle());
-            band[i] = wow.ProcessSingle (shifted);
+            rates[i] = rate.ProcessSingle();
+            depths[i] = depth.ProcessSingle();
         }
+        rateRamp = rate;
+        depthRamp = depth;
     }
 } // namespace
 
@@ -66,6 +97,8 @@ void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
     for (auto& crossover : crossovers)
         crossover = std::make_shared<FixedBandCrossover> (xover_freqs, maxBlock, (unsigned) sampleRate, crossoverTaps);
     bandBuffers.assign (xover_freqs.size() + 1, std::vector<float> ((size_t) maxBlock, 0.0f));
+    for (auto* scratch : { &rateBuffer, &depthBuffer })
+        scratch->assign ((size_t) maxBlock, 0.0f);
     for (size_t b = 0; b < bandPointers.size(); ++b)
         bandPointers[b] = bandBuffers[b].data();
 
@@ -144,19 +177,52 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
     const auto ch = (size_t) channel;
     crossovers[ch]->Process ((unsigned) n, x, bandPointers.data());
 
+    std::array<WowDelay*, numBands> wows;
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
-        WowDelay& wow = *wowDelays[ch * numBands + b];
-        wow.SetFeedback (0.0f);
+        wows[b] = wowDelays[ch * numBands + b].get();
+        wows[b]->SetFeedback (0.0f);
         desyncDepthRamps[ch][b].SetTarget (deltaSeconds);
         desyncRateRamps[ch][b].SetTarget (rateHz);
 
         // The style's shift, scaled by how far Self-Care stands below 100.
         const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
         const auto shiftTarget = (float) (styleShift * selfCareFactor);
+        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTarget, bandPointers[b], n);
+    }
 
-        processBand (bandPointers[b], n, shiftTarget, *shiftSmoothers[ch][b], *frequencyShifters[ch][b],
-                     desyncRateRamps[ch][b], desyncDepthRamps[ch][b], wow);
+    // The depth is given per unit of rate, so the rate has to be in place first. Settled ramps
+    // (the usual case) hold both for the block, and the bands' wows can run together.
+    bool allHeld = true;
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        allHeld = holdsStill (desyncRateRamps[ch][b]) && holdsStill (desyncDepthRamps[ch][b]) && allHeld;
+    if (allHeld)
+    {
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            wows[b]->SetRate (desyncRateRamps[ch][b].current);
+            wows[b]->SetDepth (desyncDepthRamps[ch][b].current);
+        }
+        WowDelay::ProcessBlocks (wows.data(), bandPointers.data(), numBands, n);
+    }
+    else
+    {
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            SmoothFloat& rateRamp = desyncRateRamps[ch][b];
+            SmoothFloat& depthRamp = desyncDepthRamps[ch][b];
+            if (holdsStill (rateRamp) && holdsStill (depthRamp))
+            {
+                wows[b]->SetRate (rateRamp.current);
+                wows[b]->SetDepth (depthRamp.current);
+                wows[b]->ProcessBlock (bandPointers[b], n);
+            }
+            else
+            {
+                rampRatesAndDepths (rateRamp, depthRamp, rateBuffer.data(), depthBuffer.data(), n);
+                wows[b]->ProcessBlock (bandPointers[b], n, rateBuffer.data(), depthBuffer.data());
+            }
+        }
     }
 
     IPP::Copy (n, bandPointers[0], x);

@@ -17,8 +17,10 @@
     input exactly, so with no shift and no wow the stage is a pure delay apart from the
     shifters' all-pass rotation. Every band runs its own shifter and wow per sample, which
     is the bulk of the stage's work: two oscillators and a Hilbert pair per band and sample.
-    The self-care shift ramps belong to the plug-in's lifetime rather than to a preparation,
-    so a new rate or block size never resets a style glide in progress.
+    Each shift glides inside its shifter's block loop, and a channel's wows, which sweep in
+    step while the bands' phase offsets agree, share one sweep and one delay ramp. The
+    self-care shift ramps belong to the plug-in's lifetime rather than to a preparation, so a
+    new rate or block size never resets a style glide in progress.
 */
 class DesyncStage
 {
@@ -80,6 +82,8 @@ private:
     std::array<std::shared_ptr<FixedBandCrossover>, numChannels> crossovers;
     std::vector<std::vector<float>> bandBuffers;
     PerBand<float*> bandPointers {};
+    /** Per-sample rates and depths of the band in hand while its ramps move. */
+    std::vector<float> rateBuffer, depthBuffer;
     PerChannelBand<std::shared_ptr<FrequencyShift>> frequencyShifters;
     PerChannelBand<std::shared_ptr<SmoothFloatAR>> shiftSmoothers;
     std::array<std::shared_ptr<WowDelay>, numChannels * numBands> wowDelays;

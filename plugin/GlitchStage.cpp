@@ -1,6 +1,6 @@
 #include "GlitchStage.h"
 
-#include "IPP/IPPWrapper.h"
+#include "DryWetMix.h"
 #include "StageDelay.h"
 
 namespace
@@ -34,7 +34,6 @@ void GlitchStage::prepare (double rate, int blockSize)
     }
 
     glitchShotBuffer.assign ((size_t) blockSize, 0.0f);
-    glitchRestBuffer.assign ((size_t) blockSize, 0.0f);
 
     const auto integerRate = (unsigned) rate;
     for (auto& masker : glitchBandMaskers)
@@ -75,29 +74,18 @@ void GlitchStage::process (int channel, float* x, int n, const Settings& setting
 
     float* dry = glitchDryBuffer.data();
     float* glitched = glitchShotBuffer.data();
-    float* rest = glitchRestBuffer.data();
 
-    IPP::Copy (n, x, dry);
-    delayInPlace (*glitchDryDelays[k], dry, n);
+    glitchDryDelays[k]->Process (n, x, dry);
 
-    for (int i = 0; i < n; ++i)
-        glitched[i] = shot.ProcessSingle();
+    shot.ProcessBlock (n, glitched);
 
+    // The band masker keeps the replay's in-band content, the rest masker the input's
+    // out-of-band content; run as a pair they sum the two in one inverse transform per frame.
     glitchBandMaskers[k]->SetBand (settings.centerHz, settings.widthHz);
-    glitchBandMaskers[k]->Process ((unsigned) n, glitched, false);
-
     glitchRestMaskers[k]->SetBand (settings.centerHz, settings.widthHz);
-    IPP::Copy (n, x, rest);
-    glitchRestMaskers[k]->Process ((unsigned) n, rest, true);
-    IPP::AddInPlace (n, rest, glitched);
+    PVOC::Glitch::ProcessSum ((unsigned) n, *glitchBandMaskers[k], glitched, *glitchRestMaskers[k], x);
 
-    // One rounding per sample: the dry term and the sum are formed in double.
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = mix.ProcessSingle();
-        const float wet = g * glitched[i];
-        x[i] = (float) ((1.0 - (double) g) * (double) dry[i] + (double) wet);
-    }
+    mixWithDry (mix, dry, glitched, x, n);
 
     glitchWasEnabled[k] = settings.enabled;
 }

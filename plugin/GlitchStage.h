@@ -15,11 +15,11 @@
     Each channel records into its one-shot player all the time; the rising edge of the
     switch captures the newest stretch, which then loops (and is recaptured at random at its
     ends). One masker keeps the replay's in-band content, a second keeps the live input's
-    out-of-band content, and their sum is the glitched signal. Player and maskers run in
-    every block whether the glitch is heard or not, so switching costs nothing but the
-    crossfade and never shifts the timing. The trade-off: two STFTs per channel all the
-    time, and the maskers' overlap-add is not renormalised, so while the glitch is in the
-    level rises by about 1.4992.
+    out-of-band content, and their sum is the glitched signal (the pair shares one inverse
+    transform per frame). Player and maskers run in every block whether the glitch is heard
+    or not, so switching costs nothing but the crossfade and never shifts the timing. The
+    trade-off: two STFT analyses per channel all the time, and the maskers' overlap-add is
+    not renormalised, so while the glitch is in the level rises by about 1.4992.
 */
 class GlitchStage
 {
@@ -52,8 +52,8 @@ private:
     std::array<std::shared_ptr<SmoothOneShot>, 2> glitchShots;
     std::array<std::shared_ptr<PVOC::Glitch>, 2> glitchBandMaskers;
     std::array<std::shared_ptr<PVOC::Glitch>, 2> glitchRestMaskers;
+    /** The one-shot output, then the glitched signal of the channel in hand. */
     std::vector<float> glitchShotBuffer;
-    std::vector<float> glitchRestBuffer;
     std::vector<float> glitchDryBuffer;
     std::array<SmoothFloat, 2> glitchMixRamps;
     std::array<bool, 2> glitchWasEnabled { false, false };

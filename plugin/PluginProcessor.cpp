@@ -289,8 +289,7 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
         bypassRamps[(size_t) k].SetTarget (bypassState == 0 ? 1.0f : 0.0f);
         tape.beginChannel (k, whiteNoise, n);
 
-        IPP::Copy (n, x, bypassDryBuffer.data());
-        delayInPlace (*bypassDryDelays[(size_t) k], bypassDryBuffer.data(), n);
+        bypassDryDelays[(size_t) k]->Process (n, x, bypassDryBuffer.data());
 
         GlitchStage::Settings glitchSettings;
         glitchSettings.enabled = glitchOn;
@@ -305,10 +304,22 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
         tape.process (k, x, n);
 
         auto& bypass = bypassRamps[(size_t) k];
-        for (int i = 0; i < n; ++i)
+        if (bypass.current == bypass.target && n > 0)
         {
-            const float b = bypass.ProcessSingle();
-            x[i] = (1.0f - b) * x[i] + b * bypassDryBuffer[(size_t) i];
+            // A settled ramp gives the same value every step: one vectorisable pass.
+            bypass.snapNext = false;
+            const float b = bypass.current;
+            const float* dry = bypassDryBuffer.data();
+            for (int i = 0; i < n; ++i)
+                x[i] = (1.0f - b) * x[i] + b * dry[i];
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float b = bypass.ProcessSingle();
+                x[i] = (1.0f - b) * x[i] + b * bypassDryBuffer[(size_t) i];
+            }
         }
     }
 }

@@ -18,10 +18,3 @@ inline std::array<std::shared_ptr<BasicDelay>, 2> makeAlignmentDelays (unsigned 
     }
     return delays;
 }
-
-/** Runs n samples of a channel through an alignment delay, in place. */
-inline void delayInPlace (BasicDelay& delay, float* x, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        x[i] = delay.ProcessSingle (x[i]);
-}

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Arctangent.h"
+#include "DryWetMix.h"
 #include "FIRDesign.h"
 #include "IPP/IPPWrapper.h"
 #include "Noise.h"
@@ -43,6 +45,7 @@ void TapeStage::prepare (double sampleRate, int blockSize)
     blockNoise.assign (n, 0.0f);
     channelNoise.assign (n, 0.0f);
     tapeDryBuffer.assign (n, 0.0f);
+    saturationBuffer.assign (n, 0.0f);
 
     for (auto& ramp : qualityEnableRamps)
     {
@@ -65,9 +68,13 @@ void TapeStage::prepare (double sampleRate, int blockSize)
             entry[i] = worn[i] * (1.0f - w) + good[i] * w;
     }
 
+    // The filters morph between the two designs themselves, so a Quality move blends two
+    // stored kernel spectra instead of transforming a table entry; their taps are the
+    // table's entries (the same float expression), the spectra equal up to rounding.
     for (size_t k = 0; k < tapeFilters.size(); ++k)
     {
-        tapeFilters[k] = makeFilter (preparedBlockSize, tapeFirTable[0]);
+        tapeFilters[k] = std::make_shared<IPP::FIRFilter> ((unsigned) preparedBlockSize, (unsigned) worn.size());
+        tapeFilters[k]->SetMorphKernels ((unsigned) worn.size(), worn.data(), good.data());
         loadedKernels[k] = 0;
     }
 
@@ -98,14 +105,13 @@ void TapeStage::beginBlock (const Settings& settings) noexcept
     qualityEnableIndex = settings.qualityEnableIndex;
 
     // Loading the taps a filter already holds would change nothing, so only a new choice
-    // pays for the copy (and for re-transforming the kernel inside the filter).
+    // pays for the blend. Entry j of the table is the morph at j / numKernels.
     const unsigned index = kernelIndexForQuality (settings.quality);
     for (size_t k = 0; k < tapeFilters.size(); ++k)
     {
         if (loadedKernels[k] == index)
             continue;
-        const auto& kernel = tapeFirTable[index];
-        tapeFilters[k]->SetTaps ((unsigned) kernel.size(), kernel.data());
+        tapeFilters[k]->SetMorph ((float) index / (float) numKernels);
         loadedKernels[k] = index;
     }
 }
@@ -133,23 +139,17 @@ void TapeStage::process (int channel, float* x, int n) noexcept
     const auto k = (size_t) channel;
 
     // Part of the hiss is multiplied by the driven signal, so it breathes with the programme.
+    float* saturated = saturationBuffer.data();
     for (int i = 0; i < n; ++i)
-    {
-        const float y = x[i] * drive;
-        x[i] = blockNoise[(size_t) i] * noiseA + (y * channelNoise[(size_t) i]) * noiseB + std::atan (y) * saturationGain;
-    }
+        x[i] *= drive;
+    Arctangent (n, x, saturated);
+    for (int i = 0; i < n; ++i)
+        x[i] = blockNoise[(size_t) i] * noiseA + (x[i] * channelNoise[(size_t) i]) * noiseB + saturated[i] * saturationGain;
 
     float* dry = tapeDryBuffer.data();
-    IPP::Copy (n, x, dry);
-    delayInPlace (*tapeDryDelays[k], dry, n);
+    tapeDryDelays[k]->Process (n, x, dry);
 
     tapeFilters[k]->Process ((unsigned) n, x, x);
 
-    auto& ramp = qualityEnableRamps[k];
-    for (int i = 0; i < n; ++i)
-    {
-        const float q = ramp.ProcessSingle();
-        const float wet = q * x[i];
-        x[i] = (float) ((1.0 - (double) q) * (double) dry[i] + (double) wet);
-    }
+    mixWithDry (qualityEnableRamps[k], dry, x, n);
 }

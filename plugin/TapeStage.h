@@ -17,10 +17,10 @@ class WhiteNoise;
     by the quality control, and the quality switch's crossfade against the saturated signal
     delayed by the filter's group delay.
 
-    Trade-off: the response morphs between the worn and the good tape in 500 precomputed
-    kernels, so a Quality move costs at most one kernel load per block and filter instead of
-    a design, at the price of 2 MB of table per instance and a response that only changes at
-    block boundaries.
+    Trade-off: the response morphs between the worn and the good tape in 500 steps, so a
+    Quality move costs at most one blend of two stored kernel spectra per block and filter
+    instead of a design, at the price of a response that only changes at block boundaries
+    (and of the 2 MB table of the 500 kernels, kept for inspection).
 */
 class TapeStage
 {
@@ -76,6 +76,7 @@ private:
     std::vector<float> blockNoise;
     std::vector<float> channelNoise;
     std::vector<float> tapeDryBuffer;
+    std::vector<float> saturationBuffer;
     std::array<SmoothFloat, 2> qualityEnableRamps;
     std::array<std::shared_ptr<BasicDelay>, 2> tapeDryDelays;
 

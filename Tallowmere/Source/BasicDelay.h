@@ -34,6 +34,10 @@ public:
         return out;
     }
 
+    /** Runs n samples through the line, exactly as n calls of ProcessSingle would; in and out
+        may be the same array. A line settled on a whole-sample delay reads by block. */
+    void Process (int n, const float* in, float* out) noexcept;
+
     /** Position `delay` samples behind `writeIndex`, brought into [0, length) by one correction
         each way; delays in [0, length) always land inside. */
     static float ReadPosition (int writeIndex, float delay, int length) noexcept

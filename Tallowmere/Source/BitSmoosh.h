@@ -10,6 +10,8 @@
     The hold carries its fractional remainder from one period to the next, so a period of 3.675
     samples holds for 3 or 4 samples in the right proportion instead of rounding to 4; the cost is
     a hold that jitters by one sample. Every setting glides through its own ramp, so nothing clicks.
+    ProcessBlock quantises and clips a stretch of samples in one vectorisable pass and leaves only
+    the followers and the hold to the sample-by-sample pass.
 */
 class BitSmoosh
 {
@@ -59,6 +61,9 @@ public:
         holdCounter += 1.0f;
         return heldOutput;
     }
+
+    /** Processes n samples in place, exactly as n calls of ProcessSingle would. */
+    void ProcessBlock (int n, float* data) noexcept;
 
     /** The reducer's odd-symmetric rational soft clipper: nearly transparent up to about 0.75,
         levelling out near 1.048 with no pole for any input. */

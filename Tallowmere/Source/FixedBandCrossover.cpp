@@ -92,6 +92,15 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
     const size_t numBands = crossoverFrequencies.size() + 1;
     const auto maxBlock = (unsigned) std::max (blockSize, 0);
 
+    // Valid kernels sum to an impulse at their common centre, so the top band needs no filter.
+    topBandByDifference = numTaps >= 2 && (numTaps & (numTaps - 1)) == 0;
+    if (topBandByDifference)
+    {
+        centreTap = numTaps / 2 - 1;
+        inputLine.assign (centreTap + std::max (maxBlock, 1u), 0.0f);
+    }
+
+    outputPointers.assign (numBands, nullptr);
     filters.reserve (numBands);
     for (size_t b = 0; b < numBands; ++b)
         filters.push_back (std::make_shared<IPP::FIRFilter> (maxBlock, numTaps));
@@ -108,12 +117,42 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
 
 void FixedBandCrossover::Process (unsigned n, const float* in, float* const* outputs) noexcept
 {
-    for (size_t b = 0; b < filters.size(); ++b)
-        filters[b]->Process (n, in, outputs[b]);
+    if (! topBandByDifference)
+    {
+        for (size_t b = 0; b < filters.size(); ++b)
+            filters[b]->Process (n, in, outputs[b]);
+        return;
+    }
+
+    const size_t top = filters.size() - 1;
+    const unsigned room = (unsigned) inputLine.size() - centreTap;
+    float* line = inputLine.data();
+    for (unsigned done = 0; done < n;)
+    {
+        const unsigned m = std::min (room, n - done);
+        const float* x = in + done;
+
+        // The input goes into the line before anything is written, since it may be the top band.
+        std::copy (x, x + m, line + centreTap);
+        for (size_t b = 0; b < top; ++b)
+            filters[b]->Process (m, x, outputs[b] + done);
+
+        float* y = outputs[top] + done;
+        std::copy (line, line + m, y);
+        for (size_t b = 0; b < top; ++b)
+        {
+            const float* band = outputs[b] + done;
+            for (unsigned i = 0; i < m; ++i)
+                y[i] -= band[i];
+        }
+        std::copy (line + m, line + m + centreTap, line);
+        done += m;
+    }
 }
 
 void FixedBandCrossover::Process (unsigned n, const float* in, std::vector<std::vector<float>>& outputs) noexcept
 {
-    for (size_t b = 0; b < filters.size(); ++b)
-        filters[b]->Process (n, in, outputs[b].data());
+    for (size_t b = 0; b < outputPointers.size(); ++b)
+        outputPointers[b] = outputs[b].data();
+    Process (n, in, outputPointers.data());
 }

@@ -11,8 +11,9 @@
 
     Trade-off: the band masks are complementary half-cosine transitions on a log-frequency axis, so the
     bands sum back to the input delayed by (numTaps - 1) / 2 samples (511 for 1024 taps) with no phase
-    smear, at the cost of that latency and of K + 1 full-length FIR filters per block. All design work
-    and allocation happens in the constructor.
+    smear, at the cost of that latency and of K full-length FIR filters per block: the top band is the
+    delayed input less the others, which is what its own kernel would give up to float rounding. All
+    design work and allocation happens in the constructor.
 */
 class FixedBandCrossover
 {
@@ -21,7 +22,8 @@ public:
         An empty list gives one band that only delays the input. */
     FixedBandCrossover (std::vector<float> crossoverFrequencies, int blockSize, unsigned sampleRate, int numTaps);
 
-    /** Filters n <= blockSize samples of in into outputs[b] for every band b, lowest band first. */
+    /** Filters n <= blockSize samples of in into outputs[b] for every band b, lowest band first;
+        in may be the top band's output. */
     void Process (unsigned n, const float* in, float* const* outputs) noexcept;
 
     /** Filters n <= blockSize samples of in into outputs[b].data() for every band b; outputs holds one buffer per band. */
@@ -47,6 +49,15 @@ private:
     std::vector<float> magnitudes;
     std::vector<float> kernel;
     std::vector<std::shared_ptr<IPP::FIRFilter>> filters;
+    /** Whether the top band is formed as the delayed input less the others (the kernels are
+        valid and sum to a delayed impulse); otherwise it runs its own filter. */
+    bool topBandByDifference = false;
+    /** Group delay of every kernel, numTaps / 2 - 1. */
+    unsigned centreTap = 0;
+    /** The last centreTap input samples followed by room for a block: the delayed input. */
+    std::vector<float> inputLine;
+    /** The band pointers of the vector overload of Process. */
+    std::vector<float*> outputPointers;
     /** A zeroed block of blockSize samples; Process does not use it. */
     std::vector<float> scratch;
 };

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "HilbertTransform.h"
-
-#include <cmath>
+#include "SinCos.h"
 
 /** Single-sideband frequency shifter: moves every component of its input by a fixed number of
     hertz, up for a positive shift and down for a negative one.
 
     The oscillator is a phase accumulator in double, kept in [0, 2 pi) in both directions, so it
-    stays accurate over hours of audio at the cost of one sin/cos pair per sample. The image
-    rejection is only as good as the Hilbert pair's quadrature, best in the middle of the band.
+    stays accurate over hours of audio; its sine and cosine come from float polynomials, so the
+    output is good to float rounding rather than to double. The image rejection is only as good
+    as the Hilbert pair's quadrature, best in the middle of the band.
 */
 class FrequencyShift
 {
@@ -18,37 +18,77 @@ public:
     explicit FrequencyShift (double sampleRate);
 
     /** Sets the shift in Hz; negative values shift downwards. |hz| must stay below the sample rate. */
-    void SetShift (float hz) noexcept
-    {
-        increment = (double) hz / (double) sampleRate * twoPi;
-    }
+    void SetShift (float hz) noexcept { increment = (double) hz * radiansPerHz; }
 
     /** Shifts one sample. */
-    float ProcessSingle (float x) noexcept
-    {
-        float re, im;
-        hilbert.ProcessSingleComplex (x, re, im);
+    float ProcessSingle (float x) noexcept;
 
-        const double s = std::sin (phase);
-        const double c = std::cos (phase);
+    /** Shifts n samples in place, sample i by shiftsHz[i], as SetShift and ProcessSingle per
+        sample would; the last shift stays set. */
+    void ProcessBlock (float* x, const float* shiftsHz, int n) noexcept;
 
-        // Wrapping at both ends keeps the argument small for a downward shift too, where a
-        // phase left to run away would lose the precision of sin and cos over long sessions.
-        phase += increment;
-        if (phase >= twoPi)
-            phase -= twoPi;
-        else if (phase < 0.0)
-            phase += twoPi;
-
-        return (float) ((double) im * c - (double) re * s);
-    }
+    /** The same with sample i's shift in Hz given by shiftOf (i), called once per sample in
+        sample order, so a smoother can glide the shift with no buffer in between. */
+    template <typename ShiftOf>
+    void ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept;
 
     static constexpr double twoPi = 6.283185307179586476925286766559;
 
     HilbertTransform hilbert;
     float sampleRate;
+    /** Phase step per sample in radians for a shift of 1 Hz. */
+    double radiansPerHz;
     /** Oscillator phase in radians, in [0, 2 pi). */
     double phase = 0.0;
     /** Phase step per sample in radians. */
     double increment;
+
+private:
+    /** A phase moved on by a step, wrapped into [0, 2 pi). */
+    static double Advance (double p, double step) noexcept
+    {
+        // Wrapping at both ends keeps the argument small for a downward shift too, where a
+        // phase left to run away would lose precision over long sessions.
+        p += step;
+        if (p >= twoPi)
+            p -= twoPi;
+        else if (p < 0.0)
+            p += twoPi;
+        return p;
+    }
 };
+
+template <typename ShiftOf>
+void FrequencyShift::ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept
+{
+    // The oscillator keeps pace with the Hilbert pair's results, so its work fills the time the
+    // pair's chains spend waiting on each other; in locals it stays in registers.
+    double p = phase, step = increment;
+    hilbert.Run (
+        x, n,
+        [&] (int i, HilbertTransform::Float4 re, HilbertTransform::Float4 im) noexcept
+        {
+            // Four scalars, not an array: built in memory a lane at a time, a vector could not
+            // be read until the separate stores had gone through.
+            const double p0 = p;
+            const double p1 = Advance (p0, (double) shiftOf (i) * radiansPerHz);
+            const double p2 = Advance (p1, (double) shiftOf (i + 1) * radiansPerHz);
+            const double p3 = Advance (p2, (double) shiftOf (i + 2) * radiansPerHz);
+            step = (double) shiftOf (i + 3) * radiansPerHz;
+            p = Advance (p3, step);
+            SinCos::Float4 s, c;
+            SinCos::Evaluate (SinCos::Double2 { p0, p1 }, SinCos::Double2 { p2, p3 }, s, c);
+            const SinCos::Float4 y = im * c - re * s;
+            __builtin_memcpy (x + i, &y, sizeof (y));
+        },
+        [&] (int i, float re, float im) noexcept
+        {
+            float s, c;
+            SinCos::Single (p, s, c);
+            step = (double) shiftOf (i) * radiansPerHz;
+            p = Advance (p, step);
+            x[i] = im * c - re * s;
+        });
+    phase = p;
+    increment = step;
+}

@@ -14,3 +14,19 @@ HilbertTransform::HilbertTransform()
       chainB (std::begin (chainBConstants), std::end (chainBConstants))
 {
 }
+
+void HilbertTransform::ProcessBlock (const float* x, float* re, float* im, int n) noexcept
+{
+    Run (
+        x, n,
+        [re, im] (int i, Float4 quadRe, Float4 quadIm) noexcept
+        {
+            __builtin_memcpy (re + i, &quadRe, sizeof (quadRe));
+            __builtin_memcpy (im + i, &quadIm, sizeof (quadIm));
+        },
+        [re, im] (int i, float sampleRe, float sampleIm) noexcept
+        {
+            re[i] = sampleRe;
+            im[i] = sampleIm;
+        });
+}

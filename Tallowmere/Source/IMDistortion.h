@@ -10,7 +10,8 @@
 
     On a signal that changes sign the 5 ms gain ramp lags between its two targets, and that lag
     is the distortion; on a signal of one sign it settles and the input comes back. Two square
-    roots and a division per sample.
+    roots and a division per sample; ProcessBlock takes those for a stretch of samples in one
+    vectorisable pass and leaves only the gain ramp to the sample-by-sample pass.
 */
 class IMDistortion
 {
@@ -20,30 +21,10 @@ public:
     explicit IMDistortion (double sampleRate);
 
     /** Distorts one sample. */
-    float ProcessSingle (float x) noexcept
-    {
-        float re, im;
-        hilbert.ProcessSingleComplex (x, re, im);
+    float ProcessSingle (float x) noexcept;
 
-        const float m = std::sqrt (re * re + im * im);
-        const float e = std::sqrt (m * m + x * x);
-
-        // Negative samples (and those that vanish against the envelope) keep their own value,
-        // so their gain target comes out as 1.
-        const float E = (double) (x / std::fabs (e)) < 1e-10 ? x : e;
-
-        float g = 1.0f;
-        if ((double) std::fabs (E) > 1e-10)
-            g = x / E;
-
-        if (g > 3.0f)
-            g = 3.0f;
-        else if ((double) g < 1e-10)
-            g = 0.0f;
-
-        gain.SetTarget (g);
-        return E * gain.ProcessSingle();
-    }
+    /** Distorts n samples in place, exactly as n calls of ProcessSingle would. */
+    void ProcessBlock (int n, float* data) noexcept;
 
     HilbertTransform hilbert;
     SmoothFloat gain;

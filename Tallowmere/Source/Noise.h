@@ -4,14 +4,16 @@
 #include <random>
 #include <vector>
 
+#include "MersenneTwister.h"
+
 /** One 32-bit seed from "/dev/urandom", or from the clock where that source cannot be opened. */
 std::uint32_t SystemRandomSeed() noexcept;
 
 /** Uniform white noise in [-1, 1], seeded from the operating system's random source.
 
-    One Mersenne Twister draw and three float operations per sample. The mapping from a
-    32-bit draw to a float is spelled out rather than left to std::uniform_real_distribution,
-    whose conversion differs between standard libraries.
+    One Mersenne Twister draw and three float operations per sample, drawn a block at a time.
+    The mapping from a 32-bit draw to a float is spelled out rather than left to
+    std::uniform_real_distribution, whose conversion differs between standard libraries.
 */
 class WhiteNoise
 {
@@ -19,11 +21,11 @@ public:
     /** Seeds the engine with one value from the process-wide random device. */
     WhiteNoise();
 
-    /** Writes n samples to dst. */
+    /** Writes n samples to dst, as n calls of ProcessSingle would. */
     void Process (unsigned n, float* dst) noexcept
     {
-        for (unsigned i = 0; i < n; ++i)
-            dst[i] = ProcessSingle();
+        const float low = a, span = b - a;
+        engine.Fill (n, dst, [low, span] (std::uint32_t u) { return low + span * (static_cast<float> (u) * twoToMinus32); });
     }
 
     /** Returns one sample. */
@@ -36,7 +38,8 @@ public:
     static constexpr float twoToMinus32 = 1.0f / 4294967296.0f;
 
 private:
-    std::mt19937 engine;
+    /** The standard MT19937 (std::mt19937's sequence). */
+    MersenneTwister engine;
     float a = -1.0f;
     float b = 1.0f;
 };

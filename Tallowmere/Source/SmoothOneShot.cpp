@@ -21,24 +21,38 @@ SmoothOneShot::SmoothOneShot (int segmentSize, int seed)
 
 void SmoothOneShot::AppendToInternalFill (int n, const float* data) noexcept
 {
-    // Pieces of at most half the fill buffer always find enough old samples to drop.
-    const int longestPiece = static_cast<int> (fill.size() / 2);
+    // The count of samples held follows the rule of a linear buffer that drops its oldest m
+    // samples whenever a piece of m would fill it: pieces of at most half the buffer, and the
+    // count stays below the buffer's size. The samples themselves go round a ring.
+    const auto capacity = static_cast<unsigned> (fill.size());
+    const int longestPiece = static_cast<int> (capacity / 2);
     if (longestPiece == 0)
         return;
 
     while (n > 0)
     {
         const int m = std::min (n, longestPiece);
-        if (fillPosition + static_cast<unsigned> (m) >= fill.size())
-        {
-            IPP::Move (static_cast<int> (fillPosition) - m, fill.data() + m, fill.data());
-            fillPosition -= static_cast<unsigned> (m);
-        }
-        IPP::Copy (m, data, fill.data() + fillPosition);
-        fillPosition += static_cast<unsigned> (m);
+        const auto count = static_cast<unsigned> (m);
+        if (fillPosition + count < capacity)
+            fillPosition += count;
+
+        const unsigned first = std::min (count, capacity - fillWrite);
+        IPP::Copy (static_cast<int> (first), data, fill.data() + fillWrite);
+        IPP::Copy (static_cast<int> (count - first), data + first, fill.data());
+        fillWrite = (fillWrite + count) % capacity;
         data += m;
         n -= m;
     }
+}
+
+void SmoothOneShot::CopyNewestFill (int n, float* dst) const noexcept
+{
+    const auto capacity = static_cast<unsigned> (fill.size());
+    const auto count = static_cast<unsigned> (n);
+    const unsigned start = (fillWrite + capacity - count) % capacity;
+    const unsigned first = std::min (count, capacity - start);
+    IPP::Copy (static_cast<int> (first), fill.data() + start, dst);
+    IPP::Copy (static_cast<int> (count - first), fill.data(), dst + first);
 }
 
 void SmoothOneShot::SetLength (float samples) noexcept
@@ -58,7 +72,7 @@ void SmoothOneShot::SetupOneShotFromInternalFill (bool) noexcept
         return;
 
     shot.resize (static_cast<size_t> (n));
-    IPP::Copy (n, fill.data() + fillPosition - n, shot.data());
+    CopyNewestFill (n, shot.data());
 
     snapSpeedToNormal();
     position = 0.0;
@@ -95,7 +109,20 @@ double SmoothOneShot::DrawUniform() noexcept
     return u < 1.0 ? u : std::nextafter (1.0, 0.0);
 }
 
-float SmoothOneShot::ProcessSingle() noexcept
+void SmoothOneShot::RestartSegment() noexcept
+{
+    if (! keepSpeedOnLoop)
+    {
+        snapSpeedToNormal();
+        playLength = size;
+    }
+    position = 0.0;
+
+    if (retriggerProbability > 0.0 && retriggerProbability > DrawUniform())
+        SetupOneShotFromInternalFill();
+}
+
+inline float SmoothOneShot::NextSample() noexcept
 {
     if (size == 0)
         return 0.0f;
@@ -105,17 +132,7 @@ float SmoothOneShot::ProcessSingle() noexcept
     {
         if (! loop)
             return 0.0f;
-
-        if (! keepSpeedOnLoop)
-        {
-            snapSpeedToNormal();
-            playLength = size;
-        }
-        position = 0.0;
-
-        if (retriggerProbability > 0.0 && retriggerProbability > DrawUniform())
-            SetupOneShotFromInternalFill();
-
+        RestartSegment();
         p = 0;
     }
 
@@ -132,4 +149,15 @@ float SmoothOneShot::ProcessSingle() noexcept
 
     position += speed.ProcessSingle();
     return out;
+}
+
+float SmoothOneShot::ProcessSingle() noexcept
+{
+    return NextSample();
+}
+
+void SmoothOneShot::ProcessBlock (int n, float* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = ProcessSingle();
 }

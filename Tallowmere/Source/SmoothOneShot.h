@@ -12,7 +12,8 @@
     interpolation, and at each of its ends may be swapped at random for a fresh capture drawn
     from the player's own seeded generator, so the same seed always gives the same sequence.
     The trade-off: linear interpolation only, and a capture waits until a whole segment's worth
-    of new input has been recorded since the previous one.
+    of new input has been recorded since the previous one. Recording goes into a ring, so a
+    block costs its own copy whatever the recording holds.
 */
 class SmoothOneShot
 {
@@ -36,13 +37,16 @@ public:
     /** Returns the next output sample. */
     float ProcessSingle() noexcept;
 
+    /** Writes the next n output samples to out (n calls of ProcessSingle). */
+    void ProcessBlock (int n, float* out) noexcept;
+
     int size;                         ///< samples in the present segment
     std::vector<float> shot;          ///< the present segment
     SmoothDouble speed { 0.0, 1.0, 0.0, true }; ///< segment samples per output sample
     double position = 0.0;            ///< read position in `shot`
     bool loop = false;                ///< restart at the end of the segment (false: fall silent)
-    std::vector<float> fill;          ///< recording buffer
-    unsigned fillPosition = 0;        ///< valid samples at the start of `fill`
+    std::vector<float> fill;          ///< recording ring; the newest sample sits just before the write position
+    unsigned fillPosition = 0;        ///< samples recorded since the last capture that are still in `fill` (below its size)
     int captureLength;                ///< length of the next captured segment
     bool keepSpeedOnLoop = false;     ///< keep the speed at a restart (false: back to 1)
     int playLength;                   ///< output length the segment is stretched to
@@ -58,6 +62,16 @@ private:
         speed.target = 1.0;
         speed.Reset();
     }
+
+    /** The next output sample (ProcessSingle's work, inlined into the block loop). */
+    float NextSample() noexcept;
+    /** At the end of the segment: back to its start, and perhaps a fresh capture. */
+    void RestartSegment() noexcept;
+
+    /** Copies the newest n recorded samples (n <= fillPosition) to dst. */
+    void CopyNewestFill (int n, float* dst) const noexcept;
+
+    unsigned fillWrite = 0;           ///< ring position the next recorded sample goes to
 
     /** Uniform in [0, 1) from two 32-bit outputs (the first as the low half), the same on every platform. */
     double DrawUniform() noexcept;

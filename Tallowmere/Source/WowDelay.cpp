@@ -1,5 +1,9 @@
 #include "WowDelay.h"
 
+#include "SinCos.h"
+
+#include <limits>
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -61,4 +65,250 @@ void WowDelay::Reset() noexcept
 {
     phase = (double) phaseOffset;
     delaySmoother.Reset();
+}
+
+float WowDelay::ProcessSingle (float x) noexcept
+{
+    const double hp = feedbackFilter.ProcessSingle ((double) (lastOut * feedback));
+    buffer[(size_t) writeIndex] = (float) (hp + (double) x);
+
+    float s, c;
+    SinCos::Single (phase * lfoRadiansPerCycle, s, c);
+    phase = Advance (phase, phaseIncrement);
+
+    delaySmoother.SetTarget (SweepTarget (c, depth));
+    const float out = Read (delaySmoother.ProcessSingle());
+    lastOut = out;
+    if (++writeIndex == length)
+        writeIndex = 0;
+    return out;
+}
+
+void WowDelay::ProcessBlock (float* x, int n) noexcept
+{
+    WowDelay* self = this;
+    if (FeedsBack())
+        ProcessEachSample (x, n, nullptr, nullptr);
+    else
+        RunInStep<1, false> (&self, &x, n, nullptr, nullptr);
+}
+
+void WowDelay::ProcessBlock (float* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept
+{
+    WowDelay* self = this;
+    if (FeedsBack())
+        ProcessEachSample (x, n, ratesHz, depthsSeconds);
+    else
+        RunInStep<1, true> (&self, &x, n, ratesHz, depthsSeconds);
+}
+
+void WowDelay::ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n) noexcept
+{
+    // Lines are taken in batches of a few; within a batch, each line not yet run leads a group
+    // of the later ones in step with it.
+    constexpr int batch = 32;
+    constexpr int largestGroup = 3;
+    for (int first = 0; first < count; first += batch)
+    {
+        const int size = std::min (batch, count - first);
+        bool run[batch] {};
+        for (int k = 0; k < size; ++k)
+        {
+            if (run[k])
+                continue;
+            WowDelay* leader = lines[first + k];
+            if (leader->FeedsBack())
+            {
+                leader->ProcessEachSample (blocks[first + k], n, nullptr, nullptr);
+                continue;
+            }
+            WowDelay* group[largestGroup] { leader };
+            float* groupBlocks[largestGroup] { blocks[first + k] };
+            int members = 1;
+            for (int j = k + 1; j < size && members < largestGroup; ++j)
+            {
+                if (! run[j] && InStep (*leader, *lines[first + j]))
+                {
+                    run[j] = true;
+                    group[members] = lines[first + j];
+                    groupBlocks[members++] = blocks[first + j];
+                }
+            }
+            if (members == 3)
+                RunInStep<3, false> (group, groupBlocks, n, nullptr, nullptr);
+            else if (members == 2)
+                RunInStep<2, false> (group, groupBlocks, n, nullptr, nullptr);
+            else
+                RunInStep<1, false> (group, groupBlocks, n, nullptr, nullptr);
+        }
+    }
+}
+
+bool WowDelay::InStep (const WowDelay& a, const WowDelay& b) noexcept
+{
+    const SmoothFloat& ra = a.delaySmoother;
+    const SmoothFloat& rb = b.delaySmoother;
+    return ! b.FeedsBack() && a.sampleRate == b.sampleRate && a.length == b.length && a.writeIndex == b.writeIndex
+           && a.phase == b.phase && a.rate == b.rate && a.phaseIncrement == b.phaseIncrement && a.depth == b.depth
+           && a.baseDelay == b.baseDelay
+           && ra.current == rb.current && ra.target == rb.target && ra.coef == rb.coef && ra.snapNext == rb.snapNext;
+}
+
+void WowDelay::ProcessEachSample (float* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if (ratesHz != nullptr)
+        {
+            SetRate (ratesHz[i]);
+            SetDepth (depthsSeconds[i]);
+        }
+        x[i] = ProcessSingle (x[i]);
+    }
+}
+
+namespace
+{
+/** SetTarget then ProcessSingle on a ramp that follows a new target every sample, with its rare
+    turns (a pending snap, landing on the target, a subnormal flush) off the path that the next
+    step waits on. */
+inline float follow (SmoothFloat& ramp, float target) noexcept
+{
+    if (__builtin_expect (! ramp.snapNext, 1))
+    {
+        const float previous = ramp.current;
+        const float next = previous + (target - previous) * ramp.coef;
+        if (__builtin_expect (next != previous && std::fabs (next) >= std::numeric_limits<float>::min(), 1))
+        {
+            ramp.target = target;
+            ramp.current = next;
+            return next;
+        }
+    }
+    ramp.SetTarget (target);
+    return ramp.ProcessSingle();
+}
+} // namespace
+
+template <int lines, bool perSample>
+void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept
+{
+    // Without feedback a zero goes into the high-pass, which stays at rest, and each line takes
+    // its input as it is. The leader's oscillator and ramp stand for the whole group.
+    //
+    // The work comes in pieces: first the oscillator and the targets of the whole piece, four
+    // at a time, then the ramp and the reads, sample by sample. Kept apart, the ramp's chain of
+    // dependent steps is short enough for the processor to run the reads alongside it. The
+    // state lives in locals, where it can stay in registers.
+    using Float4 = SinCos::Float4;
+    constexpr int piece = 64;
+    alignas (16) float targets[piece];
+    WowDelay& leader = *group[0];
+    SmoothFloat ramp = leader.delaySmoother;
+    double p = leader.phase;
+    int w = leader.writeIndex;
+    const int length = leader.length;
+    float* line[lines];
+    for (int l = 0; l < lines; ++l)
+        line[l] = group[l]->buffer.data();
+    const Float4 longest = Float4 {} + (float) (length - 1);
+
+    for (int start = 0; start < n; start += piece)
+    {
+        const int m = std::min (piece, n - start);
+
+        // The furthest target of the piece, four lanes at a time.
+        Float4 furthest4 = Float4 {} + ramp.current;
+        int i = 0;
+        for (; i + 4 <= m; i += 4)
+        {
+            double phases[4];
+            Float4 depths;
+            for (int j = 0; j < 4; ++j)
+            {
+                if constexpr (perSample)
+                {
+                    leader.SetRate (ratesHz[start + i + j]);
+                    leader.SetDepth (depthsSeconds[start + i + j]);
+                }
+                depths[j] = leader.depth;
+                phases[j] = p * lfoRadiansPerCycle;
+                p = Advance (p, leader.phaseIncrement);
+            }
+            Float4 sines, cosines;
+            SinCos::Evaluate (SinCos::Double2 { phases[0], phases[1] }, SinCos::Double2 { phases[2], phases[3] }, sines, cosines);
+            const Float4 quad = leader.SweepTargets (cosines, depths, longest);
+            __builtin_memcpy (targets + i, &quad, sizeof (quad));
+            furthest4 = furthest4 < quad ? quad : furthest4;
+        }
+        for (; i < m; ++i)
+        {
+            if constexpr (perSample)
+            {
+                leader.SetRate (ratesHz[start + i]);
+                leader.SetDepth (depthsSeconds[start + i]);
+            }
+            float s, c;
+            SinCos::Single (p * lfoRadiansPerCycle, s, c);
+            p = Advance (p, leader.phaseIncrement);
+            targets[i] = leader.SweepTarget (c, leader.depth);
+        }
+
+        // Away from the ends of the line no read position needs wrapping. The ramp never
+        // strays further than rounding from between its value and its targets.
+        float furthest = std::max (std::max (furthest4[0], furthest4[1]), std::max (furthest4[2], furthest4[3]));
+        for (int j = m - m % 4; j < m; ++j)
+            furthest = std::max (furthest, targets[j]);
+        if (! ramp.snapNext && (float) w >= furthest + 2.0f && w + m <= length - 2 && length <= (1 << 24))
+        {
+            // The write position comes round only every few seconds, so the lines it is about
+            // to reach have long left the cache: fetch the next piece's while this one runs.
+            if (w + 2 * piece <= length)
+                for (int l = 0; l < lines; ++l)
+                    for (int ahead = piece; ahead < 2 * piece; ahead += 16)
+                        __builtin_prefetch (line[l] + w + ahead, 1);
+
+            const float firstPosition = (float) w;
+            for (i = 0; i < m; ++i)
+            {
+                for (int l = 0; l < lines; ++l)
+                    line[l][w + i] = x[l][start + i];
+                const float position = (firstPosition + (float) i) - follow (ramp, targets[i]);
+                const int k = (int) position;
+                const float fraction = position - (float) k;
+                for (int l = 0; l < lines; ++l)
+                {
+                    const float a = line[l][k];
+                    x[l][start + i] = a + (line[l][k + 1] - a) * fraction;
+                }
+            }
+            w += m;
+        }
+        else
+        {
+            for (i = 0; i < m; ++i)
+            {
+                for (int l = 0; l < lines; ++l)
+                    line[l][w] = x[l][start + i];
+                const float position = BasicDelay::ReadPosition (w, follow (ramp, targets[i]), length);
+                for (int l = 0; l < lines; ++l)
+                    x[l][start + i] = BasicDelay::ReadInterpolated (line[l], length, position);
+                if (++w == length)
+                    w = 0;
+            }
+        }
+    }
+
+    for (int l = 0; l < lines; ++l)
+    {
+        WowDelay& member = *group[l];
+        member.delaySmoother = ramp;
+        member.phase = p;
+        member.writeIndex = w;
+        member.rate = leader.rate;
+        member.depth = leader.depth;
+        member.phaseIncrement = leader.phaseIncrement;
+        if (n > 0)
+            member.lastOut = x[l][n - 1];
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BasicDelay.h"
+#include "SinCos.h"
 #include "SmoothFloat.h"
 
 #include <algorithm>
@@ -25,6 +26,9 @@ public:
     /** The integrator gain g in use, tan (pi * cutoff / sampleRate) as TanApprox gives it. */
     double GetCoefficient() const noexcept { return g; }
 
+    /** True while both states are 0, where a zero input gives a zero output and keeps them there. */
+    bool IsAtRest() const noexcept { return s1 == 0.0 && s2 == 0.0; }
+
     /** Filters one sample and returns the high-pass output. */
     double ProcessSingle (double v) noexcept
     {
@@ -48,7 +52,9 @@ private:
     The sweep depth is given per unit of rate so the largest pitch deviation stays the same when
     the speed changes; the price is that a very slow rate asks for a long line, which is why the
     line is allocated once with room for twice the constructor's maximum delay. The delay follows
-    the oscillator through a 3 ms ramp and is read with linear interpolation.
+    the oscillator through a 3 ms ramp and is read with linear interpolation. The oscillator's
+    cosine comes from float polynomials, good to float rounding; blocks run it ahead of the line
+    in vectors, leaving only the ramp to go sample by sample.
 */
 class WowDelay
 {
@@ -84,30 +90,22 @@ public:
     void Reset() noexcept;
 
     /** Runs one sample through the line and returns the swept, delayed sample. */
-    float ProcessSingle (float x) noexcept
-    {
-        const double hp = feedbackFilter.ProcessSingle ((double) (lastOut * feedback));
-        buffer[(size_t) writeIndex] = (float) (hp + (double) x);
+    float ProcessSingle (float x) noexcept;
 
-        const double c = std::cos (phase * 6.2831854820251465);
-        const double lfo = (c + 1.0) * -0.5 + 1.0;
-        phase += phaseIncrement;
-        if (phase >= 1.0)
-            phase -= 1.0;
+    /** Runs n samples through the line in place with the rate and depth held, as n calls of
+        ProcessSingle would. */
+    void ProcessBlock (float* x, int n) noexcept;
 
-        // Kept inside the line: a depth given at a rate below 1 Hz may exceed it, and a read
-        // further back than the line would leave the buffer.
-        const float target = (float) lfo * depth + (float) baseDelay;
-        delaySmoother.SetTarget (std::clamp (target, 0.0f, (float) (length - 1)));
-        const float delay = delaySmoother.ProcessSingle();
+    /** Runs n samples through the line in place, sample i at rate ratesHz[i] and depth
+        depthsSeconds[i], as SetRate, SetDepth and ProcessSingle per sample would; the last
+        rate and depth stay set. */
+    void ProcessBlock (float* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept;
 
-        const float out = BasicDelay::ReadInterpolated (buffer.data(), length,
-                                                        BasicDelay::ReadPosition (writeIndex, delay, length));
-        lastOut = out;
-        if (++writeIndex == length)
-            writeIndex = 0;
-        return out;
-    }
+    /** Runs count lines over n samples each, lines[k] on blocks[k] in place with its rate and
+        depth held, exactly as ProcessBlock on each would. Lines without feedback whose sweeps
+        stand in step (the same settings, oscillator, ramp and write position, as the bands of
+        a multiband wow with equal phase offsets are) share the work of the sweep. */
+    static void ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n) noexcept;
 
     /** Sweep depth in samples at the present rate. */
     float GetDepth() const noexcept { return depth; }
@@ -127,6 +125,55 @@ public:
     double GetFeedbackCoefficient() const noexcept { return feedbackFilter.GetCoefficient(); }
 
 private:
+    /** The oscillator's radians per cycle (2 pi rounded to float). */
+    static constexpr double lfoRadiansPerCycle = 6.2831854820251465;
+
+    /** An oscillator phase moved on by a step, wrapped into [0, 1). */
+    static double Advance (double p, double step) noexcept
+    {
+        p += step;
+        return p >= 1.0 ? p - 1.0 : p;
+    }
+
+    /** Delay the sweep asks for where the oscillator's cosine is c, kept inside the line. */
+    float SweepTarget (float c, float sweepDepth) const noexcept
+    {
+        // A depth given at a rate below 1 Hz may exceed the line, and a read further back than
+        // the line would leave the buffer.
+        const float lfo = (c + 1.0f) * -0.5f + 1.0f;
+        return std::clamp (lfo * sweepDepth + (float) baseDelay, 0.0f, (float) (length - 1));
+    }
+
+    /** SweepTarget of four cosines and depths at once, up to longest (the line's last sample). */
+    SinCos::Float4 SweepTargets (SinCos::Float4 c, SinCos::Float4 sweepDepth, SinCos::Float4 longest) const noexcept
+    {
+        const SinCos::Float4 lfo = (c + 1.0f) * -0.5f + 1.0f;
+        const SinCos::Float4 target = lfo * sweepDepth + (float) baseDelay;
+        const SinCos::Float4 low = target < 0.0f ? SinCos::Float4 {} : target;
+        return longest < low ? longest : low;
+    }
+
+    /** Reads the line delay samples behind the write position. */
+    float Read (float delay) const noexcept
+    {
+        return BasicDelay::ReadInterpolated (buffer.data(), length, BasicDelay::ReadPosition (writeIndex, delay, length));
+    }
+
+    /** Whether the line's input depends on its past output: feedback, or a high-pass still ringing. */
+    bool FeedsBack() const noexcept { return feedback != 0.0f || ! feedbackFilter.IsAtRest(); }
+
+    /** Whether two lines without feedback would sweep alike from here on: the same oscillator,
+        ramp and write position. */
+    static bool InStep (const WowDelay& a, const WowDelay& b) noexcept;
+
+    /** ProcessSingle per sample, with SetRate and SetDepth first when ratesHz is given. */
+    void ProcessEachSample (float* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept;
+
+    /** Runs lines in step, none feeding back, on their blocks x[l]; the first line's oscillator
+        and ramp stand for all of them. */
+    template <int lines, bool perSample>
+    static void RunInStep (WowDelay* const* group, float* const* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept;
+
     int sampleRate;
     float depth = 0.0f;
     int baseDelay = 0;

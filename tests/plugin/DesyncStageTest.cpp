@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -389,4 +390,69 @@ TEST (DesyncStage, FrameHandsTheHostTempoToTheShiftRamps)
         EXPECT_FLOAT_EQ (p.desync.getSelfCareShiftRamp (ch, 2).coef, (float) (1.0 - std::exp (-1.0 / 6.0))) << "120 bpm";
     EXPECT_EQ (p.getLatencySamples(), 5118);
     p.setPlayHead (nullptr);
+}
+
+TEST (DesyncStage, MatchesTheChainWrittenOutSampleBySample)
+{
+    // The stage against its chain spelled out with the toolkit's one-sample calls: the split,
+    // then per band a shifter gliding toward its style shift and a sweeping wow, summed. Equal
+    // phase offsets let the bands' wows share their sweep; distinct ones keep them apart.
+    const double fs = 48000.0;
+    const int block = 256;
+    const float attack[] { 3.0000029f, 1.8541038f, 3.0000029f };
+    const float release[] { 1.8541038f, 0.9270519f, 1.8541038f };
+    const long total = (long) (1.5 * fs);
+
+    for (const auto& phases : { std::array<float, 3> { 0.0f, 0.0f, 0.0f }, std::array<float, 3> { 0.0f, 90.0f, 45.0f } })
+    {
+        auto settings = neutral();
+        settings.selfCare = 40.0f;
+        settings.selfCareStyle = 1;
+        settings.deltaMs = 20.0f;
+        settings.rateHz = 3.0f;
+        settings.phaseDegrees = phases;
+        Driver d (fs, block, settings, 1);
+        std::mt19937 rng (9);
+        std::vector<float> input ((size_t) total);
+        for (auto& v : input)
+            v = std::uniform_real_distribution<float> (-0.5f, 0.5f) (rng);
+        const auto out = d.run (total, [&] (int, long i) { return input[(size_t) i]; });
+
+        FixedBandCrossover crossover (xover_freqs, block, (unsigned) fs, DesyncStage::crossoverTaps);
+        std::vector<std::vector<float>> bands (3, std::vector<float> ((size_t) block));
+        std::vector<FrequencyShift> shifters (3, FrequencyShift (fs));
+        std::vector<SmoothFloatAR> glides (3, SmoothFloatAR ((float) fs));
+        std::vector<WowDelay> wows;
+        float targets[3];
+        for (size_t b = 0; b < 3; ++b)
+        {
+            glides[b].SetAttackRelease (attack[b], release[b]);
+            targets[b] = (float) ((double) DesyncStage::styleShifts[1][b] * (1.0 - (double) (40.0f / 100.0f)));
+            wows.emplace_back ((int) fs, (int) (10.0 * fs));
+            wows[b].SetDepth (0.2f);
+            wows[b].SetRate (0.2f);
+        }
+        for (long start = 0; start < total; start += block)
+        {
+            const auto n = (size_t) std::min<long> (block, total - start);
+            crossover.Process ((unsigned) n, input.data() + start, bands);
+            for (size_t b = 0; b < 3; ++b)
+                wows[b].SetPhaseOffset (phases[b] / 360.0f);
+            for (size_t i = 0; i < n; ++i)
+            {
+                float sum = 0.0f;
+                for (size_t b = 0; b < 3; ++b)
+                {
+                    shifters[b].SetShift (glides[b].ProcessSingle (targets[b]));
+                    const float shifted = shifters[b].ProcessSingle (bands[b][i]);
+                    wows[b].SetRate (settings.rateHz);
+                    wows[b].SetDepth (settings.deltaMs / 1000.0f);
+                    const float y = wows[b].ProcessSingle (shifted);
+                    sum = b == 0 ? y : sum + y;
+                }
+                ASSERT_NEAR (out[(size_t) start + i], sum, 1e-6f) << "phases " << phases[1] << ", sample " << start + (long) i;
+            }
+        }
+        EXPECT_GT (d.stage.getWowDelay (0).GetDelaySamples(), 1.0f) << "the wows sweep";
+    }
 }

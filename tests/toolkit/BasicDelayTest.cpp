@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -100,4 +103,65 @@ TEST (BasicDelay, ReadPositionWrapsOnceEachWay)
     // A position a hair below 0 rounds up to the length when wrapped; the second correction
     // must bring it back into the line.
     EXPECT_EQ (BasicDelay::ReadPosition (0, 1e-9f, 16), 0.0f);
+}
+
+TEST (BasicDelay, BlockProcessMatchesSingleStepsBitForBit)
+{
+    // SetDelay always lands on a whole delay: 1 and up take the block path, 0 (also the
+    // fresh line's) the per-sample one. Block sizes straddle the stretch the block path writes
+    // at once (length - delay) and the line itself. The input carries signed zeros and
+    // infinities, whose interpolated reads the block path must reproduce too.
+    constexpr int length = 16;
+    const int delays[] = { -1, 0, 1, 5, 14, 15 }; // -1: never set
+    const int blockSizes[] = { 1, 3, 11, 15, 16, 17, 40 };
+
+    auto input = [] (int n) {
+        switch (n % 23)
+        {
+            case 4: return -0.0f;
+            case 9: return std::numeric_limits<float>::infinity();
+            case 17: return 0.0f;
+            default: return (n % 2 == 0 ? -1.0f : 1.0f) * (1.0f + (float) n * 0.25f);
+        }
+    };
+
+    for (int delay : delays)
+        for (int block : blockSizes)
+        {
+            SCOPED_TRACE (testing::Message() << "delay " << delay << " block " << block);
+            BasicDelay single (length), blocked (length);
+            for (BasicDelay* line : { &single, &blocked })
+            {
+                line->SetSmoothing (processorSmoothing);
+                for (int n = 0; n < 7; ++n)
+                    line->ProcessSingle (input (100 + n));
+                if (delay >= 0)
+                    line->SetDelay (delay);
+            }
+
+            int n = 0;
+            for (int b = 0; b < 6; ++b)
+            {
+                std::vector<float> x ((size_t) block), expected ((size_t) block), out ((size_t) block);
+                for (int i = 0; i < block; ++i)
+                {
+                    x[(size_t) i] = input (n + i);
+                    expected[(size_t) i] = single.ProcessSingle (x[(size_t) i]);
+                }
+                // In place on even blocks, into another array on odd ones.
+                float* dst = b % 2 == 0 ? x.data() : out.data();
+                blocked.Process (block, x.data(), dst);
+                for (int i = 0; i < block; ++i)
+                {
+                    const float e = expected[(size_t) i];
+                    if (std::isnan (e))
+                        ASSERT_TRUE (std::isnan (dst[i])) << "at " << n + i;
+                    else
+                        ASSERT_EQ (std::make_pair (dst[i], std::signbit (dst[i])), std::make_pair (e, std::signbit (e)))
+                            << "at " << n + i;
+                }
+                n += block;
+                ASSERT_EQ (blocked.GetWriteIndex(), single.GetWriteIndex());
+            }
+        }
 }

@@ -178,3 +178,33 @@ TEST (BitSmoosh, QuantiserTruncatesTowardZero)
             EXPECT_EQ (y, BitSmoosh::SoftClip (sign * c.q)) << c.bits << " bits, x = " << sign * c.x;
         }
 }
+
+TEST (BitSmoosh, BlockEqualsSampleBySampleWhileSettingsMove)
+{
+    // Every setting moves between blocks, so ramps run inside blocks as well as sit settled.
+    BitSmoosh single (44100), block (44100);
+    const auto x = audio (20000, 1.3f);
+    std::vector<float> bySample = x, byBlock = x;
+    const int sizes[] = { 1, 64, 65, 300, 512, 7 };
+    for (size_t pos = 0, k = 0; pos < x.size(); ++k)
+    {
+        const int n = std::min (sizes[k % 6], (int) (x.size() - pos));
+        for (auto* reducer : { &single, &block })
+        {
+            reducer->SetRateReduction (k % 4 < 2 ? 0.3f : 0.9f);
+            reducer->SetBitDepth (k % 5 < 3 ? 32.0f : 7.0f);
+            reducer->SetDrive (k % 7 < 4 ? 1.1f : 2.5f);
+        }
+        for (int i = 0; i < n; ++i)
+            bySample[pos + (size_t) i] = single.ProcessSingle (bySample[pos + (size_t) i]);
+        block.ProcessBlock (n, byBlock.data() + pos);
+        pos += (size_t) n;
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ (byBlock[i], bySample[i]) << i;
+    EXPECT_EQ (block.holdCounter, single.holdCounter);
+    EXPECT_EQ (block.inputFollower.current, single.inputFollower.current);
+    EXPECT_EQ (block.levelFollower.current, single.levelFollower.current);
+    EXPECT_EQ (block.levels.current, single.levels.current);
+    EXPECT_EQ (block.holdPeriod.current, single.holdPeriod.current);
+}

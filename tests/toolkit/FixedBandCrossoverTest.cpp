@@ -1,5 +1,7 @@
 #include "FixedBandCrossover.h"
 
+#include "FIRDesign.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,5 +178,36 @@ TEST (FixedBandCrossover, WithoutCrossoverFrequenciesOneBandDelaysTheInput)
         xover.Process (64, input.data() + pos, out);
         for (size_t i = 0; i < 64; ++i)
             ASSERT_NEAR (out[0][i], pos + i >= delay ? input[pos + i - delay] : 0.0f, 1e-6) << pos + i;
+    }
+}
+
+TEST (FixedBandCrossover, TopBandIsWhatItsOwnKernelGives)
+{
+    // The top band is formed from the others; its own kernel, designed like theirs, must agree
+    // to float rounding, at each rate and across irregular blocks.
+    for (unsigned sampleRate : { 44100u, 96000u })
+    {
+        std::mt19937 rng (3);
+        std::normal_distribution<float> noise (0.0f, 0.3f);
+        std::vector<float> input (8000);
+        for (auto& x : input)
+            x = noise (rng);
+
+        FixedBandCrossover xover (bandEdges, 512, sampleRate, numTaps);
+        const auto bands = Split (xover, input, { 512, 7, 300, 1, 129 });
+
+        const auto masks = Masks (sampleRate);
+        std::vector<float> kernel (numTaps);
+        AmplitudesToLinearPhaseKernel (numTaps, masks[2].data(), kernel.data());
+        FilterKaiserWindow (numTaps - 1, kernel.data(), 10.0);
+        IPP::FIRFilter own ((unsigned) input.size(), numTaps);
+        own.SetTaps (numTaps, kernel.data());
+        std::vector<float> reference (input.size());
+        own.Process ((unsigned) input.size(), input.data(), reference.data());
+
+        double worst = 0.0;
+        for (size_t n = 0; n < input.size(); ++n)
+            worst = std::max (worst, (double) std::fabs (bands[2][n] - reference[n]));
+        EXPECT_LT (worst, 1e-6) << sampleRate;
     }
 }

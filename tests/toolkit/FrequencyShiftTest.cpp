@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -136,4 +138,31 @@ TEST (FrequencyShift, OscillatorStaysInRangeAndOnTimeOverLongRuns)
         const double offset = std::min (shifter.phase, FrequencyShift::twoPi - shifter.phase);
         EXPECT_LT (offset, 1e-6) << hz << " Hz";
     }
+}
+
+TEST (FrequencyShift, BlocksGiveExactlyTheSampleBySampleOutput)
+{
+    // The shift glides across zero, so the phase wraps at both ends inside blocks of every size.
+    const auto x = noise (30000);
+    std::vector<float> hz (x.size());
+    for (size_t n = 0; n < hz.size(); ++n)
+        hz[n] = (float) (3000.0 * std::sin (2.0 * pi * (double) n / 20000.0));
+
+    FrequencyShift single (48000.0), block (48000.0);
+    std::vector<float> y (x);
+    const int sizes[] { 1, 7, 64, 65, 130, 512, 3 };
+    size_t pos = 0;
+    for (size_t k = 0; pos < x.size(); ++k)
+    {
+        const int n = std::min ((int) (x.size() - pos), sizes[k % std::size (sizes)]);
+        block.ProcessBlock (y.data() + pos, hz.data() + pos, n);
+        for (int i = 0; i < n; ++i)
+        {
+            single.SetShift (hz[pos + (size_t) i]);
+            ASSERT_EQ (y[pos + (size_t) i], single.ProcessSingle (x[pos + (size_t) i])) << "sample " << pos + (size_t) i;
+        }
+        pos += (size_t) n;
+    }
+    EXPECT_EQ (block.phase, single.phase);
+    EXPECT_EQ (block.increment, single.increment);
 }

@@ -47,6 +47,22 @@ std::complex<double> dft (const std::vector<double>& x, double frequency, double
     return sum;
 }
 
+#if defined(__SSE__)
+/** Turns the processor's flush-to-zero and denormals-are-zero modes on for its lifetime. */
+struct ProcessorFlushing
+{
+    explicit ProcessorFlushing (bool on) : saved (__builtin_ia32_stmxcsr())
+    {
+        if (on)
+            __builtin_ia32_ldmxcsr (saved | 0x8040u);
+    }
+    ~ProcessorFlushing() { __builtin_ia32_ldmxcsr (saved); }
+    ProcessorFlushing (const ProcessorFlushing&) = delete;
+    ProcessorFlushing& operator= (const ProcessorFlushing&) = delete;
+    unsigned saved;
+};
+#endif
+
 std::vector<double> bandFrequencies()
 {
     std::vector<double> f;
@@ -180,4 +196,65 @@ TEST (HilbertTransform, DecayingTailEndsInExactSilence)
             EXPECT_EQ (s.x2, 0.0f);
         }
     EXPECT_EQ (h.delayedA, 0.0f);
+}
+
+TEST (HilbertTransform, BlocksGiveExactlyTheSampleBySamplePairs)
+{
+    // Block sizes of both parities, below and above the wavefront's depth, run back to back so
+    // every state hand-over between blocks is crossed; a faint stretch and then silence take the
+    // tail down through the subnormal range to exact zeros, across the flush.
+    std::vector<float> x (100000);
+    unsigned state = 99u;
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        state = state * 1664525u + 1013904223u;
+        const float noise = (float) (state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+        x[n] = n < 2000 ? noise : n < 4000 ? noise * 1e-37f : 0.0f;
+    }
+
+    // Also with the processor flushing subnormals itself, where the blocks skip their own flush.
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        const int inPlace = mode % 3;
+        const bool processorFlushes = mode >= 3;
+#if defined(__SSE__)
+        const ProcessorFlushing flushing (processorFlushes);
+        ASSERT_EQ (HilbertTransform::SubnormalsFlushed(), processorFlushes);
+#else
+        if (processorFlushes)
+            continue;
+#endif
+
+        HilbertTransform single, block;
+        size_t pos = 0;
+        const int sizes[] { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 64, 255, 512, 1 };
+        for (size_t k = 0; pos < x.size(); ++k)
+        {
+            const int n = std::min ((int) (x.size() - pos), sizes[k % std::size (sizes)]);
+            std::vector<float> re ((size_t) n), im ((size_t) n), io (x.begin() + (long) pos, x.begin() + (long) pos + n);
+            float* reOut = inPlace == 1 ? io.data() : re.data();
+            float* imOut = inPlace == 2 ? io.data() : im.data();
+            block.ProcessBlock (io.data(), reOut, imOut, n);
+            for (int i = 0; i < n; ++i)
+            {
+                float r, m;
+                single.ProcessSingleComplex (x[pos + (size_t) i], r, m);
+                ASSERT_EQ (reOut[i], r) << "sample " << pos + (size_t) i << ", block of " << n;
+                ASSERT_EQ (imOut[i], m) << "sample " << pos + (size_t) i << ", block of " << n;
+            }
+            pos += (size_t) n;
+        }
+        for (size_t k = 0; k < HilbertTransform::numSections; ++k)
+            for (auto chains : { &HilbertTransform::chainA, &HilbertTransform::chainB })
+            {
+                const HSectAllPass& s = (single.*chains)[k];
+                const HSectAllPass& b = (block.*chains)[k];
+                EXPECT_EQ (s.y1, b.y1);
+                EXPECT_EQ (s.y2, b.y2);
+                EXPECT_EQ (s.x1, b.x1);
+                EXPECT_EQ (s.x2, b.x2);
+                EXPECT_EQ (b.y1, 0.0f) << "the tail has not ended";
+            }
+        EXPECT_EQ (single.delayedA, block.delayedA);
+    }
 }

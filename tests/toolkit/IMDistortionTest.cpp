@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -114,4 +115,26 @@ TEST (IMDistortion, SignChangesMakeTheLaggingGainDistort)
         // scaled down, so a sine that had no offset comes out with a clear positive one.
         EXPECT_GT (mean, 0.1 * amplitude);
     }
+}
+
+TEST (IMDistortion, BlockEqualsSampleBySample)
+{
+    IMDistortion single (48000.0), block (48000.0);
+    std::vector<float> x (10000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (float) (0.6 * std::sin (2.0 * pi * 220.0 * (double) i / 48000.0) + 0.3 * std::sin (2.0 * pi * 3100.0 * (double) i / 48000.0));
+    x[5000] = 0.0f;
+    auto bySample = x, byBlock = x;
+    const int sizes[] = { 1, 64, 100, 512, 3 };
+    for (size_t pos = 0, k = 0; pos < x.size(); ++k)
+    {
+        const int n = std::min (sizes[k % 5], (int) (x.size() - pos));
+        for (int i = 0; i < n; ++i)
+            bySample[pos + (size_t) i] = single.ProcessSingle (bySample[pos + (size_t) i]);
+        block.ProcessBlock (n, byBlock.data() + pos);
+        pos += (size_t) n;
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ (byBlock[i], bySample[i]) << i;
+    EXPECT_EQ (block.gain.current, single.gain.current);
 }

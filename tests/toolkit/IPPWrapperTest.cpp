@@ -407,6 +407,104 @@ TEST (IPPFIRFilter, NewTapsActOnTheExistingHistory)
     expectStreamsMatch (y, expected, "taps changed mid-stream");
 }
 
+TEST (IPPFIRFilter, EveryPartitionSizeAndCallPatternMatchesTheDirectForm)
+{
+    // The partition follows maxBlock; calls of whole partitions take the spectral path, other
+    // calls the direct head, and streams that mix both must stay one continuous filter.
+    struct Case
+    {
+        unsigned maxBlock;
+        std::vector<unsigned> pattern; // block sizes, repeated
+    };
+    const Case cases[] = {
+        { 1, { 1, 7, 64, 64, 200 } },
+        { 64, { 64 } },
+        { 64, { 64, 64, 1, 63, 64, 128, 30 } },
+        { 100, { 100, 64, 36, 128, 192 } },
+        { 512, { 512 } },
+        { 512, { 512, 100, 412, 512, 3, 125, 384 } },
+    };
+    std::mt19937 rng (7);
+    const auto x = randomSignal (12000, rng);
+    for (unsigned count : { 100u, 1024u })
+    {
+        const auto taps = randomSignal (count, rng, 0.1f);
+        DirectFir reference (1024);
+        reference.setTaps (count, taps.data());
+        std::vector<float> expected (x.size());
+        reference.process (unsigned (x.size()), x.data(), expected.data());
+
+        for (const auto& c : cases)
+        {
+            IPP::FIRFilter filter (c.maxBlock, 1024);
+            filter.SetTaps (count, taps.data());
+            std::vector<float> y (x.size());
+            std::size_t call = 0;
+            for (std::size_t pos = 0; pos < x.size(); ++call)
+            {
+                const auto n = unsigned (std::min<std::size_t> (c.pattern[call % c.pattern.size()], x.size() - pos));
+                filter.Process (n, x.data() + pos, y.data() + pos);
+                pos += n;
+            }
+            SCOPED_TRACE (testing::Message() << "count " << count << " maxBlock " << c.maxBlock << " first block " << c.pattern[0]);
+            expectStreamsMatch (y, expected, "partition size and call pattern");
+        }
+    }
+}
+
+TEST (IPPFIRFilter, MorphActsLikeSetTapsWithTheBlendedKernel)
+{
+    std::mt19937 rng (8);
+    const unsigned maxTaps = 1024;
+    const auto x = randomSignal (16000, rng);
+    const auto a = randomSignal (maxTaps, rng, 0.1f), b = randomSignal (maxTaps, rng, 0.1f);
+
+    for (unsigned maxBlock : { 64u, 300u })
+    {
+        IPP::FIRFilter filter (maxBlock, maxTaps);
+        filter.SetMorph (0.5f); // before any kernels: nothing happens
+        EXPECT_EQ (filter.GetTapCount(), 0u);
+        filter.SetMorphKernels (maxTaps, a.data(), b.data());
+        EXPECT_EQ (filter.GetTapCount(), maxTaps);
+
+        DirectFir reference (maxTaps);
+        std::vector<float> blended (maxTaps);
+        auto load = [&] (float w)
+        {
+            for (unsigned i = 0; i < maxTaps; ++i)
+                blended[i] = a[i] * (1.0f - w) + b[i] * w;
+            reference.setTaps (maxTaps, blended.data());
+        };
+        load (0.0f);
+
+        std::vector<float> y (x.size()), expected (x.size());
+        std::uniform_int_distribution<unsigned> sizes (1, 2 * maxBlock);
+        std::uniform_int_distribution<unsigned> steps (0, 499);
+        for (std::size_t pos = 0, block = 0; pos < x.size(); ++block)
+        {
+            // A move every block, a jump back to an end now and then, and plain taps in between.
+            if (block % 7 == 3)
+            {
+                filter.SetTaps (maxTaps, a.data());
+                load (0.0f);
+            }
+            else
+            {
+                const float w = block % 5 == 0 ? 1.0f : float (steps (rng)) / 500.0f;
+                filter.SetMorph (w);
+                load (w);
+            }
+            const unsigned n = block % 2 == 0 ? maxBlock : sizes (rng);
+            const auto m = unsigned (std::min<std::size_t> (n, x.size() - pos));
+            filter.Process (m, x.data() + pos, y.data() + pos);
+            reference.process (m, x.data() + pos, expected.data() + pos);
+            pos += m;
+        }
+        SCOPED_TRACE (testing::Message() << "maxBlock " << maxBlock);
+        expectStreamsMatch (y, expected, "morph");
+    }
+}
+
 //==============================================================================
 double sineGainDb (IPP::FixedLowPassFilter& filter, double sampleRate, double frequency)
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 TEST (WhiteNoise, ZeroLengthWritesAndDrawsNothing)
@@ -92,4 +94,39 @@ TEST (PinkNoiseGen, GenerateUsesThePinkSequence)
     std::vector<float> w (4096);
     white.Generate ((unsigned) w.size(), w.data());
     EXPECT_NE (block, w);
+}
+
+TEST (MersenneTwister, GivesStdMt19937sSequenceThroughEitherInterface)
+{
+    // Runs of draws of every length cross the 624-word regenerations at every offset.
+    for (std::uint32_t seed : { MersenneTwister::defaultSeed, 0u, 1u, 420u, 0xffffffffu })
+    {
+        std::mt19937 standard (seed);
+        MersenneTwister ours (seed);
+        // Fill writes floats; the words travel through them bit for bit.
+        auto asFloat = [] (std::uint32_t u) { float f; std::memcpy (&f, &u, sizeof (f)); return f; };
+        std::vector<float> block (700);
+        for (unsigned run = 1; run < 700; run += 37)
+        {
+            ours.Fill (run, block.data(), asFloat);
+            for (unsigned i = 0; i < run; ++i)
+            {
+                std::uint32_t word;
+                std::memcpy (&word, &block[i], sizeof (word));
+                ASSERT_EQ (word, static_cast<std::uint32_t> (standard())) << "seed " << seed << " run " << run;
+            }
+            for (unsigned i = 0; i < run % 5; ++i)
+                ASSERT_EQ (ours(), static_cast<std::uint32_t> (standard())) << "seed " << seed;
+        }
+    }
+}
+
+TEST (WhiteNoise, BlockEqualsSingleSamplesFromTheSameState)
+{
+    WhiteNoise noise;
+    auto copy = noise;
+    std::vector<float> block (1500);
+    noise.Process (1500, block.data());
+    for (float v : block)
+        ASSERT_EQ (v, copy.ProcessSingle());
 }

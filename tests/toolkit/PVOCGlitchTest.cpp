@@ -227,3 +227,34 @@ TEST (PVOCGlitch, MatchesDirectShortTimeFourierReference)
         EXPECT_LT (worst, 2.0e-5) << "mask " << c.maskSelect;
     }
 }
+
+TEST (PVOCGlitch, ProcessSumEqualsTheTwoMaskersAdded)
+{
+    // Band moves between blocks, block sizes around the hop and the frame.
+    const auto a = Noise (30000, 11), b = Noise (30000, 12);
+    for (unsigned block : { 64u, 300u, 512u, 2047u })
+    {
+        PVOC::Glitch bandAlone (rate, 0), restAlone (rate, 0), bandPaired (rate, 0), restPaired (rate, 0);
+        std::vector<float> separate = a, restSignal = b, paired = a;
+        for (size_t pos = 0, k = 0; pos < a.size(); ++k)
+        {
+            const auto n = static_cast<unsigned> (std::min<size_t> (block, a.size() - pos));
+            const float centre = k % 3 == 0 ? 1200.0f : 5000.0f, width = k % 2 == 0 ? 3000.0f : 800.0f;
+            for (auto* masker : { &bandAlone, &restAlone, &bandPaired, &restPaired })
+                masker->SetBand (centre, width);
+            bandAlone.Process (n, separate.data() + pos, false);
+            restAlone.Process (n, restSignal.data() + pos, true);
+            PVOC::Glitch::ProcessSum (n, bandPaired, paired.data() + pos, restPaired, b.data() + pos);
+            pos += n;
+        }
+        float worst = 0.0f, peak = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            const float expected = separate[i] + restSignal[i];
+            worst = std::max (worst, std::fabs (paired[i] - expected));
+            peak = std::max (peak, std::fabs (expected));
+        }
+        EXPECT_GT (peak, 0.5f) << block;
+        EXPECT_LT (worst, 2e-6f) << "block " << block;
+    }
+}

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -259,4 +261,123 @@ TEST (WowDelay, FeedbackRecirculatesHighsButNotDc)
     for (int n = 0; n < 5000; ++n)
         out = highs.ProcessSingle (n % 2 == 0 ? 1.0f : -1.0f);
     EXPECT_NEAR (std::fabs (out), 1.0f / (1.0f + gain), 1e-4f);
+}
+
+TEST (WowDelay, BlocksGiveExactlyTheSampleBySampleOutput)
+{
+    // Held and per-sample rate and depth, with and without feedback, on a long line and on one
+    // the sweep overfills (reads reaching right back to the oldest sample), in blocks of several sizes.
+    struct Case
+    {
+        int maxDelay;
+        float feedback;
+        bool perSample;
+    };
+    const Case cases[] { { 4000, 0.0f, false }, { 4000, 0.0f, true }, { 4000, 0.6f, false },
+                         { 30, 0.0f, false },   { 30, 0.0f, true },   { 30, 0.3f, true } };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> x (20000);
+    for (auto& v : x)
+        v = dist (rng);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "line " << c.maxDelay << " feedback " << c.feedback << " per sample " << c.perSample);
+        WowDelay single (8000, c.maxDelay), block (8000, c.maxDelay);
+        for (auto* w : { &single, &block })
+        {
+            w->SetRate (3.0f);
+            w->SetDepth (0.01f);
+            w->SetDelay (0.002f);
+            w->SetFeedback (c.feedback);
+            w->SetPhaseOffset (0.3f);
+        }
+        std::vector<float> rates (x.size()), depths (x.size());
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            rates[n] = 3.0f + 2.0f * std::sin (0.001f * (float) n);
+            depths[n] = 0.01f + 0.005f * std::cos (0.0007f * (float) n);
+        }
+
+        std::vector<float> y (x);
+        const int sizes[] { 1, 5, 64, 100, 512, 63 };
+        size_t pos = 0;
+        for (size_t k = 0; pos < x.size(); ++k)
+        {
+            const int n = std::min ((int) (x.size() - pos), sizes[k % std::size (sizes)]);
+            if (c.perSample)
+                block.ProcessBlock (y.data() + pos, n, rates.data() + pos, depths.data() + pos);
+            else
+                block.ProcessBlock (y.data() + pos, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t j = pos + (size_t) i;
+                if (c.perSample)
+                {
+                    single.SetRate (rates[j]);
+                    single.SetDepth (depths[j]);
+                }
+                ASSERT_EQ (y[j], single.ProcessSingle (x[j])) << "sample " << j;
+            }
+            pos += (size_t) n;
+        }
+        EXPECT_EQ (block.GetPhase(), single.GetPhase());
+        EXPECT_EQ (block.GetDepth(), single.GetDepth());
+        EXPECT_EQ (block.GetRate(), single.GetRate());
+        EXPECT_EQ (block.GetDelaySamples(), single.GetDelaySamples());
+    }
+}
+
+TEST (WowDelay, LinesRunTogetherGiveWhatEachGivesAlone)
+{
+    // Five lines: three in step (one of them started later in the list), one a quarter cycle
+    // ahead, one with feedback. Run together and alone, block by block, they must agree exactly,
+    // and lines in step must still be in step afterwards.
+    const float offsets[] { 0.0f, 0.25f, 0.0f, 0.0f, 0.0f };
+    const float feedbacks[] { 0.0f, 0.0f, 0.0f, 0.4f, 0.0f };
+    constexpr int count = 5;
+    std::vector<WowDelay> together, alone;
+    for (int k = 0; k < count; ++k)
+    {
+        for (auto* lines : { &together, &alone })
+        {
+            lines->emplace_back (8000, 2000);
+            WowDelay& w = lines->back();
+            w.SetRate (2.0f);
+            w.SetDepth (0.004f);
+            w.SetDelay (0.001f);
+            w.SetPhaseOffset (offsets[k]);
+            w.SetFeedback (feedbacks[k]);
+        }
+    }
+
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<std::vector<float>> a (count), b (count);
+    const int sizes[] { 512, 37, 64, 1, 200 };
+    for (int block = 0; block < 60; ++block)
+    {
+        const int n = sizes[block % std::size (sizes)];
+        WowDelay* lines[count];
+        float* blocks[count];
+        for (int k = 0; k < count; ++k)
+        {
+            a[(size_t) k].resize ((size_t) n);
+            for (auto& v : a[(size_t) k])
+                v = dist (rng);
+            b[(size_t) k] = a[(size_t) k];
+            lines[k] = &together[(size_t) k];
+            blocks[k] = a[(size_t) k].data();
+        }
+        WowDelay::ProcessBlocks (lines, blocks, count, n);
+        for (int k = 0; k < count; ++k)
+        {
+            alone[(size_t) k].ProcessBlock (b[(size_t) k].data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a[(size_t) k][(size_t) i], b[(size_t) k][(size_t) i]) << "line " << k << ", block " << block << ", sample " << i;
+            ASSERT_EQ (together[(size_t) k].GetPhase(), alone[(size_t) k].GetPhase());
+            ASSERT_EQ (together[(size_t) k].GetDelaySamples(), alone[(size_t) k].GetDelaySamples());
+        }
+    }
 }

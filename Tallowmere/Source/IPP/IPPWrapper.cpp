@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -43,10 +44,11 @@ std::mutex& plannerLock()
     return lock;
 }
 
-// FFTW_MEASURE would make the 1024- and 2048-point transforms about 30 % faster, but
-// planning them takes 0.25 to 0.6 s per size (split-array plans are not even found
-// again in the wisdom), far too long for a preparation that builds dozens of
-// transforms. FFTW_ESTIMATE plans in well under a millisecond.
+// FFTW_ESTIMATE plans in well under a millisecond. FFTW_MEASURE takes up to a large part
+// of a second per size, far too long for a preparation that builds dozens of transforms,
+// and its plans vary from run to run. Every transform here is a complex one (the real
+// transforms are built on complex ones, see RealTransform), and for those the estimated
+// plans run within a few percent of the measured ones.
 constexpr unsigned plannerFlags = FFTW_ESTIMATE;
 
 void destroyPlan (fftwf_plan plan)
@@ -87,6 +89,12 @@ inline Vec8 load8 (const float* p) noexcept
 }
 
 inline void store8 (float* p, const Vec8& v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+// Shuffles of four interleaved complex values: into reverse order (value 3 first), and
+// each value's real and imaginary parts swapped.
+typedef int Vec8i __attribute__ ((vector_size (32)));
+constexpr Vec8i reversedComplex { 6, 7, 4, 5, 2, 3, 0, 1 };
+constexpr Vec8i swappedParts { 1, 0, 3, 2, 5, 4, 7, 6 };
 
 /** 8 * V consecutive outputs: every tap is broadcast and multiplied into V vectors of input. */
 template <unsigned V>
@@ -138,19 +146,218 @@ void directBlock (const float* __restrict h, unsigned count, const float* __rest
     }
 }
 
+/** U vectors of 8 floats (4 interleaved complex values each) of the spectral sum: over the
+    rows k, x_k * h_k, where h_k is given as hr = (re, re) and hi = (-im, im) per value so
+    that the complex product is x * hr + swap (x) * hi. Two accumulators per vector keep
+    independent multiply-add chains in flight. */
+template <unsigned U>
+inline void spectralSumVectors (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
+                                const float* __restrict hr, const float* __restrict hi, unsigned stride, unsigned rows) noexcept
+{
+    Vec8 a[U], b[U];
+    for (unsigned u = 0; u < U; ++u)
+        a[u] = b[u] = Vec8 {};
+    for (unsigned k = 0; k < rows; ++k)
+    {
+        const float* x = line + lineOffsets[k];
+        const float* r = hr + std::size_t (k) * stride;
+        const float* i = hi + std::size_t (k) * stride;
+        for (unsigned u = 0; u < U; ++u)
+        {
+            const Vec8 v = load8 (x + 8 * u);
+            a[u] += v * load8 (r + 8 * u);
+            b[u] += __builtin_shuffle (v, swappedParts) * load8 (i + 8 * u);
+        }
+    }
+    for (unsigned u = 0; u < U; ++u)
+        store8 (acc + 8 * u, a[u] + b[u]);
+}
+
+/** acc = sum over rows k of line[lineOffsets[k] ..] x (hr, hi)[k * stride ..], complex and
+    interleaved, over `vectors` groups of 8 floats. */
+TALLOWMERE_SIMD_CLONES
+void spectralSum (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
+                  const float* __restrict hr, const float* __restrict hi, unsigned stride, unsigned rows, unsigned vectors) noexcept
+{
+    unsigned v = 0;
+    for (; v + 4 <= vectors; v += 4)
+        spectralSumVectors<4> (acc + 8 * v, line + 8 * v, lineOffsets, hr + 8 * v, hi + 8 * v, stride, rows);
+    for (; v < vectors; ++v)
+        spectralSumVectors<1> (acc + 8 * v, line + 8 * v, lineOffsets, hr + 8 * v, hi + 8 * v, stride, rows);
+}
+
+// A real sequence of N points, read as N/2 complex values z[n] = x[2n] + i x[2n+1], has
+// the transform Z; the spectrum X of x follows from the pairs Z[k], Z[N/2 - k]:
+//     E = (Z[k] + conj Z[N/2-k]) / 2,  O = (Z[k] - conj Z[N/2-k]) / 2,  T = i w^k O,
+//     X[k] = E - T,  X[N/2 - k] = conj (E + T),  with w = exp (-2 pi i / N),
+// and the inverse runs the same butterfly backwards. Each pair is read before it is
+// written, so both passes may work in place. The twiddles are stored as
+// twiddleRe = (cos, cos) and twiddleIm = (sin, -sin) per k, 0 <= k <= N/4.
+
+/** Turns the N/2-point complex transform in spectrum[0 .. N) into the real transform's N/2 + 1 values (N + 2 floats). */
+TALLOWMERE_SIMD_CLONES
+void splitForward (float* spectrum, const float* __restrict twiddleRe, const float* __restrict twiddleIm, int size) noexcept
+{
+    const int half = size / 2;
+    const float r0 = spectrum[0], i0 = spectrum[1];
+    spectrum[0] = r0 + i0;
+    spectrum[1] = 0.0f;
+    spectrum[size] = r0 - i0;
+    spectrum[size + 1] = 0.0f;
+
+    const Vec8 conjugate { 1, -1, 1, -1, 1, -1, 1, -1 };
+    const Vec8 timesI { -1, 1, -1, 1, -1, 1, -1, 1 };
+    int k = 1, j = half - 1;
+    // Four pairs at a time while the two groups of four do not meet.
+    for (; k + 3 < j - 3; k += 4, j -= 4)
+    {
+        const Vec8 a = load8 (spectrum + 2 * k);
+        const Vec8 b = __builtin_shuffle (load8 (spectrum + 2 * (j - 3)), reversedComplex) * conjugate;
+        const Vec8 e = 0.5f * (a + b), o = 0.5f * (a - b);
+        const Vec8 p = load8 (twiddleRe + 2 * k) * o + load8 (twiddleIm + 2 * k) * __builtin_shuffle (o, swappedParts);
+        const Vec8 t = __builtin_shuffle (p, swappedParts) * timesI;
+        store8 (spectrum + 2 * k, e - t);
+        store8 (spectrum + 2 * (j - 3), __builtin_shuffle ((e + t) * conjugate, reversedComplex));
+    }
+    for (; k <= j; ++k, --j)
+    {
+        const float ar = spectrum[2 * k], ai = spectrum[2 * k + 1];
+        const float br = spectrum[2 * j], bi = -spectrum[2 * j + 1];
+        const float er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
+        const float orr = 0.5f * (ar - br), oi = 0.5f * (ai - bi);
+        const float pr = twiddleRe[2 * k] * orr + twiddleIm[2 * k] * oi;
+        const float pi = twiddleRe[2 * k + 1] * oi + twiddleIm[2 * k + 1] * orr;
+        // T = i P.
+        spectrum[2 * k] = er + pi;
+        spectrum[2 * k + 1] = ei - pr;
+        spectrum[2 * j] = er - pi;
+        spectrum[2 * j + 1] = -(ei + pr);
+    }
+}
+
+/** The N/2 complex values whose inverse transform interleaves the real sequence of the
+    spectrum (N/2 + 1 values), times scale; z may be the spectrum itself. The imaginary parts
+    of the first and last values are ignored. */
+TALLOWMERE_SIMD_CLONES
+void splitInverse (const float* spectrum, float* z, const float* __restrict twiddleRe, const float* __restrict twiddleIm,
+                   int size, float scale) noexcept
+{
+    const int half = size / 2;
+    const float x0 = spectrum[0], xh = spectrum[size];
+    z[0] = scale * (x0 + xh);
+    z[1] = scale * (x0 - xh);
+
+    const Vec8 conjugate { 1, -1, 1, -1, 1, -1, 1, -1 };
+    const Vec8 timesI { -1, 1, -1, 1, -1, 1, -1, 1 };
+    int k = 1, j = half - 1;
+    for (; k + 3 < j - 3; k += 4, j -= 4)
+    {
+        const Vec8 a = load8 (spectrum + 2 * k);
+        const Vec8 b = __builtin_shuffle (load8 (spectrum + 2 * (j - 3)), reversedComplex) * conjugate;
+        const Vec8 e = a + b, d = a - b;
+        // F = D conj (w^k), S = i F.
+        const Vec8 f = load8 (twiddleRe + 2 * k) * d - load8 (twiddleIm + 2 * k) * __builtin_shuffle (d, swappedParts);
+        const Vec8 t = __builtin_shuffle (f, swappedParts) * timesI;
+        store8 (z + 2 * k, scale * (e + t));
+        store8 (z + 2 * (j - 3), __builtin_shuffle (scale * ((e - t) * conjugate), reversedComplex));
+    }
+    for (; k <= j; ++k, --j)
+    {
+        const float ar = spectrum[2 * k], ai = spectrum[2 * k + 1];
+        const float br = spectrum[2 * j], bi = -spectrum[2 * j + 1];
+        const float er = ar + br, ei = ai + bi, dr = ar - br, di = ai - bi;
+        const float fr = twiddleRe[2 * k] * dr - twiddleIm[2 * k] * di;
+        const float fi = twiddleRe[2 * k + 1] * di - twiddleIm[2 * k + 1] * dr;
+        z[2 * k] = scale * (er - fi);
+        z[2 * k + 1] = scale * (ei + fr);
+        z[2 * j] = scale * (er + fi);
+        z[2 * j + 1] = scale * (-(ei - fr));
+    }
+}
+
 #pragma GCC diagnostic pop
 
-/** (re, im) += (xr, xi) * (hr, hi), complex, over n split values. */
-TALLOWMERE_SIMD_CLONES
-void complexMultiplyAdd (float* __restrict re, float* __restrict im,
-                         const float* __restrict xr, const float* __restrict xi,
-                         const float* __restrict hr, const float* __restrict hi, unsigned n) noexcept
+/** Real FFT of N = 2^order points (N >= 2): FFTW's complex transform of N/2 points, out of
+    place, and the split passes above. FFTW's own real transforms planned with FFTW_ESTIMATE
+    spend most of their time in a radix-2 split of their own and take about twice as long at
+    the sizes used here; planned by measurement they come near this, but the planning takes a
+    large part of a second per size and picks different plans from run to run. */
+class RealTransform
 {
-    for (unsigned b = 0; b < n; ++b)
+public:
+    explicit RealTransform (int size)
+        : transformSize (size),
+          twiddleRe (allocateFloats (std::size_t (size / 2 + 2))),
+          twiddleIm (allocateFloats (std::size_t (size / 2 + 2)))
     {
-        re[b] += xr[b] * hr[b] - xi[b] * hi[b];
-        im[b] += xr[b] * hi[b] + xi[b] * hr[b];
+        for (int k = 0; k <= size / 4; ++k)
+        {
+            const double phase = 2.0 * 3.14159265358979323846 * double (k) / double (size);
+            const auto c = float (std::cos (phase)), s = float (std::sin (phase));
+            twiddleRe[std::size_t (2 * k)] = twiddleRe[std::size_t (2 * k + 1)] = c;
+            twiddleIm[std::size_t (2 * k)] = s;
+            twiddleIm[std::size_t (2 * k + 1)] = -s;
+        }
+
+        // Planned on aligned arrays of our own; FFTW_ESTIMATE leaves them untouched.
+        auto a = allocateFloats (std::size_t (size) + 2);
+        auto b = allocateFloats (std::size_t (size) + 2);
+        auto* ca = reinterpret_cast<fftwf_complex*> (a.get());
+        auto* cb = reinterpret_cast<fftwf_complex*> (b.get());
+        std::lock_guard<std::mutex> guard (plannerLock());
+        forwardPlan = fftwf_plan_dft_1d (size / 2, ca, cb, FFTW_FORWARD, plannerFlags);
+        backwardPlan = fftwf_plan_dft_1d (size / 2, ca, cb, FFTW_BACKWARD, plannerFlags);
     }
+
+    ~RealTransform()
+    {
+        destroyPlan (forwardPlan);
+        destroyPlan (backwardPlan);
+    }
+
+    RealTransform (const RealTransform&) = delete;
+    RealTransform& operator= (const RealTransform&) = delete;
+
+    /** Number of real points. */
+    int size() const noexcept { return transformSize; }
+
+    /** False when FFTW could not plan; then neither transform may be called. */
+    bool isValid() const noexcept { return forwardPlan != nullptr && backwardPlan != nullptr; }
+
+    /** True when p has the alignment the plans were made for (FFTW's SIMD alignment). */
+    static bool isAligned (const float* p) noexcept { return fftwf_alignment_of (const_cast<float*> (p)) == 0; }
+
+    /** N real samples (untouched) to the unscaled spectrum, N + 2 floats. Both arrays aligned
+        and apart. */
+    void forward (const float* in, float* out) const noexcept
+    {
+        fftwf_execute_dft (forwardPlan, reinterpret_cast<fftwf_complex*> (const_cast<float*> (in)),
+                           reinterpret_cast<fftwf_complex*> (out));
+        splitForward (out, twiddleRe.get(), twiddleIm.get(), transformSize);
+    }
+
+    /** Spectrum (N + 2 floats) to N real samples times scale, through z (N floats of scratch,
+        which may be the spectrum itself). z and out aligned and apart; out may be the spectrum. */
+    void inverse (const float* spectrum, float* z, float* out, float scale) const noexcept
+    {
+        splitInverse (spectrum, z, twiddleRe.get(), twiddleIm.get(), transformSize, scale);
+        fftwf_execute_dft (backwardPlan, reinterpret_cast<fftwf_complex*> (z), reinterpret_cast<fftwf_complex*> (out));
+    }
+
+private:
+    int transformSize;
+    AlignedFloats twiddleRe; // (cos, cos) of 2 pi k / N per k, 0 <= k <= N / 4
+    AlignedFloats twiddleIm; // (sin, -sin)
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan backwardPlan = nullptr;
+};
+
+/** out[i] = a[i] * v + b[i] * w. */
+TALLOWMERE_SIMD_CLONES
+void blendSpectra (std::size_t n, const float* __restrict a, const float* __restrict b, float v, float w, float* __restrict out) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = a[i] * v + b[i] * w;
 }
 
 /** Modified Bessel function of the first kind, order 0 (power series, double). */
@@ -281,16 +488,15 @@ void Squares (int n, float* data) noexcept
 //==============================================================================
 struct FFTSpec_R_32f
 {
-    int size = 0;
-    fftwf_plan forward = nullptr; // planned from the work buffer's time half to its spectrum half
-    fftwf_plan inverse = nullptr; // planned from the spectrum half to the time half
+    explicit FFTSpec_R_32f (int size) : transform (size) {}
+    RealTransform transform;
 };
 
 namespace
 {
     // The work buffer holds two aligned scratch arrays of N + 2 floats: a time half and a
-    // spectrum half. Plans are made on them; callers' buffers are used directly when
-    // their alignment matches, otherwise the data goes through the scratch.
+    // spectrum half. Callers' buffers are used directly when their alignment matches the
+    // plans', otherwise the data goes through the scratch.
     std::size_t scratchStride (int size) { return roundUpToLine (std::size_t (size) + 2); }
     float* timeScratch (unsigned char* work) { return reinterpret_cast<float*> (work); }
     float* spectrumScratch (unsigned char* work, int size) { return timeScratch (work) + scratchStride (size); }
@@ -309,17 +515,9 @@ namespace FFT
         auto* scratch = static_cast<unsigned char*> (::operator new[] (2 * scratchStride (size) * sizeof (float),
                                                                        std::align_val_t { memoryAlignment }));
         std::memset (scratch, 0, 2 * scratchStride (size) * sizeof (float));
-        auto* timeHalf = timeScratch (scratch);
-        auto* spectrumHalf = reinterpret_cast<fftwf_complex*> (spectrumScratch (scratch, size));
 
-        auto* s = new FFTSpec_R_32f();
-        s->size = size;
-        {
-            std::lock_guard<std::mutex> guard (plannerLock());
-            s->forward = fftwf_plan_dft_r2c_1d (size, timeHalf, spectrumHalf, plannerFlags);
-            s->inverse = fftwf_plan_dft_c2r_1d (size, spectrumHalf, timeHalf, plannerFlags);
-        }
-        if (s->forward == nullptr || s->inverse == nullptr)
+        auto* s = new FFTSpec_R_32f (size);
+        if (! s->transform.isValid())
         {
             Destroy (s, scratch);
             return;
@@ -332,12 +530,7 @@ namespace FFT
     {
         if (work != nullptr)
             ::operator delete[] (work, std::align_val_t { memoryAlignment });
-        if (spec != nullptr)
-        {
-            destroyPlan (spec->forward);
-            destroyPlan (spec->inverse);
-            delete spec;
-        }
+        delete spec;
     }
 
     void Forward (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept
@@ -345,23 +538,20 @@ namespace FFT
         if (spec == nullptr || work == nullptr)
             return;
 
-        const int size = spec->size;
-        auto* timeHalf = timeScratch (work);
-        auto* spectrumHalf = spectrumScratch (work, size);
-        const bool direct = ! overlaps (src, std::size_t (size) * sizeof (float), dst, std::size_t (size + 2) * sizeof (float))
-                            && fftwf_alignment_of (const_cast<float*> (src)) == fftwf_alignment_of (timeHalf)
-                            && fftwf_alignment_of (dst) == fftwf_alignment_of (spectrumHalf);
-
-        // An out-of-place real-to-complex plan leaves its input untouched.
-        if (direct)
+        const int size = spec->transform.size();
+        const bool srcUsable = RealTransform::isAligned (src)
+                               && ! overlaps (src, std::size_t (size) * sizeof (float), dst, std::size_t (size + 2) * sizeof (float));
+        const float* in = src;
+        if (! srcUsable)
         {
-            fftwf_execute_dft_r2c (spec->forward, const_cast<float*> (src), reinterpret_cast<fftwf_complex*> (dst));
-            return;
+            std::memcpy (timeScratch (work), src, std::size_t (size) * sizeof (float));
+            in = timeScratch (work);
         }
 
-        std::memcpy (timeHalf, src, std::size_t (size) * sizeof (float));
-        fftwf_execute_dft_r2c (spec->forward, timeHalf, reinterpret_cast<fftwf_complex*> (spectrumHalf));
-        std::memcpy (dst, spectrumHalf, std::size_t (size + 2) * sizeof (float));
+        float* out = RealTransform::isAligned (dst) ? dst : spectrumScratch (work, size);
+        spec->transform.forward (in, out);
+        if (out != dst)
+            std::memcpy (dst, out, std::size_t (size + 2) * sizeof (float));
     }
 
     void Inverse (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept
@@ -369,91 +559,81 @@ namespace FFT
         if (spec == nullptr || work == nullptr)
             return;
 
-        const int size = spec->size;
-        auto* timeHalf = timeScratch (work);
-        auto* spectrumHalf = spectrumScratch (work, size);
-
-        // The complex-to-real transform destroys its input, so the spectrum is always
-        // copied; the 1/N scaling rides along with that copy.
-        const float scale = 1.0f / float (size);
-        for (int i = 0; i < size + 2; ++i)
-            spectrumHalf[i] = src[i] * scale;
-
-        auto* spectrum = reinterpret_cast<fftwf_complex*> (spectrumHalf);
-        if (fftwf_alignment_of (dst) == fftwf_alignment_of (timeHalf))
-        {
-            fftwf_execute_dft_c2r (spec->inverse, spectrum, dst);
-            return;
-        }
-
-        fftwf_execute_dft_c2r (spec->inverse, spectrum, timeHalf);
-        std::memcpy (dst, timeHalf, std::size_t (size) * sizeof (float));
+        // The split pass reads the spectrum into the scratch, so src is left as it was (and
+        // dst may be src); the 1/N scaling rides along with that pass.
+        const int size = spec->transform.size();
+        float* out = RealTransform::isAligned (dst) ? dst : timeScratch (work);
+        spec->transform.inverse (src, spectrumScratch (work, size), out, 1.0f / float (size));
+        if (out != dst)
+            std::memcpy (dst, out, std::size_t (size) * sizeof (float));
     }
 } // namespace FFT
 
 //==============================================================================
 // FIRFilter
 //
-// The taps are cut into partitions of B samples. Partition 0 (the head) runs in direct
-// form on every sample, which gives zero latency. Partitions 1.. (the tail) only need
-// input that is at least B samples old: every time B input samples have been
-// gathered, the spectrum of the last 2B inputs enters a frequency-domain delay line,
-// and one inverse FFT of the sum over the partitions of (input spectrum x partition
-// spectrum) gives the tail's contribution to each of the next B outputs
-// (overlap-save). Spectra are kept in split real/imaginary arrays so the complex
-// multiply-accumulate vectorises.
+// The taps are cut into partitions of B samples and the input into frames of B samples.
+// Every time a frame of input is complete, the spectrum of the last 2B inputs (the
+// previous frame and this one) enters a frequency-domain delay line, and a frame's
+// output is the last B samples of the inverse FFT of the sum over the partitions of
+// (input spectrum x partition spectrum), partition k paired with the spectrum k frames
+// older (uniformly partitioned overlap-save).
+//
+// A call that brings a whole frame, aligned to the frame grid, gets that frame's output
+// this way at once: two FFTs and one spectral product per partition for B outputs. A
+// piece of a frame cannot wait for the rest of it, so there partition 0 (the head) runs in
+// direct form on every sample, and partitions 1.. (the tail), which only need input at
+// least B samples old, are summed in the spectral domain and inverse-transformed once per
+// frame, when its first piece arrives. B follows the caller's block size, so a host that
+// calls with its prepared block size takes the spectral path on every frame. Spectra are
+// kept in split real/imaginary arrays so that the complex multiply-accumulate vectorises.
 struct FIRFilter::Impl
 {
-    explicit Impl (unsigned maxTapsIn)
+    Impl (unsigned maxBlock, unsigned maxTapsIn)
         : maxTaps (std::max (maxTapsIn, 1u))
     {
-        partitionSize = choosePartitionSize (maxTaps);
-        spectrumStride = unsigned (roundUpToLine (partitionSize + 1));
-        maxTail = (maxTaps + partitionSize - 1) / partitionSize - 1;
+        partitionSize = choosePartitionSize (maxTaps, maxBlock);
+        const unsigned B = partitionSize;
+        spectrumStride = unsigned (roundUpToLine (2 * (B + 1)));
+        spectrumVectors = (2 * (B + 1) + 7) / 8;
+        maxPartitions = (maxTaps + B - 1) / B;
 
-        taps = allocateFloats ((maxTail + 1) * partitionSize);
-        headReversed = allocateFloats (partitionSize);
-        history = allocateFloats (2 * partitionSize);
-        tailOut = allocateFloats (partitionSize);
+        taps = allocateFloats (std::size_t (maxPartitions) * B);
+        headReversed = allocateFloats (B);
+        history = allocateFloats (2 * B);
+        tailOut = allocateFloats (B);
 
-        if (maxTail > 0)
+        if (maxPartitions > 1)
         {
-            const std::size_t spectra = std::size_t (maxTail) * spectrumStride;
-            tapRe = allocateFloats (spectra);
-            tapIm = allocateFloats (spectra);
-            lineRe = allocateFloats (spectra);
-            lineIm = allocateFloats (spectra);
-            accRe = allocateFloats (spectrumStride);
-            accIm = allocateFloats (spectrumStride);
-            fftBuffer = allocateFloats (2 * partitionSize);
-
-            fftwf_iodim dim { int (2 * partitionSize), 1, 1 };
-            std::lock_guard<std::mutex> guard (plannerLock());
-            forward = fftwf_plan_guru_split_dft_r2c (1, &dim, 0, nullptr, fftBuffer.get(), accRe.get(), accIm.get(), plannerFlags);
-            inverse = fftwf_plan_guru_split_dft_c2r (1, &dim, 0, nullptr, accRe.get(), accIm.get(), fftBuffer.get(), plannerFlags);
-            std::fill (fftBuffer.get(), fftBuffer.get() + 2 * partitionSize, 0.0f);
-            std::fill (accRe.get(), accRe.get() + spectrumStride, 0.0f);
-            std::fill (accIm.get(), accIm.get() + spectrumStride, 0.0f);
+            const std::size_t spectra = std::size_t (maxPartitions) * spectrumStride;
+            tapHr = allocateFloats (spectra);
+            tapHi = allocateFloats (spectra);
+            line = allocateFloats (spectra);
+            acc = allocateFloats (spectrumStride);
+            fftBuffer = allocateFloats (2 * B);
+            lineOffsets.reset (new unsigned[maxPartitions]());
+            transform = std::make_unique<RealTransform> (int (2 * B));
         }
     }
 
-    ~Impl()
-    {
-        destroyPlan (forward);
-        destroyPlan (inverse);
-    }
-
-    /** Partition size: the head costs B multiply-adds per sample, the tail about N / B
-        complex multiply-adds per sample plus two 2B-point FFTs per B samples, so B
-        grows with sqrt(N). Measured at 1024 taps: B = 128 slightly ahead of 64, both
-        well ahead of 32 and 256. Tap counts up to B need no FFT at all. */
-    static unsigned choosePartitionSize (unsigned taps)
+    /** Partition size. The spectral path costs two 2B-point FFTs per B samples, about the
+        same per sample for every B in use here, plus about N / B complex multiply-adds per
+        sample; the direct head of a piece costs B multiply-adds per sample. So B grows with
+        sqrt(N) (128 at 1024 taps), but stays within the caller's block so that blocks of
+        that size are whole frames; below 64 the small FFTs' overheads cost more than the
+        direct head saves. Tap counts up to B need no FFT at all. */
+    static unsigned choosePartitionSize (unsigned taps, unsigned maxBlock)
     {
         unsigned size = 16;
         while (size * size < 16 * taps && size < 256)
             size *= 2;
-        return size;
+        unsigned blockLimit = 64;
+        while (blockLimit * 2 <= maxBlock)
+            blockLimit *= 2;
+        return std::min (size, blockLimit);
     }
+
+    static unsigned partitionsFor (unsigned count, unsigned B) noexcept { return (count + B - 1) / B; }
 
     /** Returns the number of taps in use after the update. */
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
@@ -461,10 +641,10 @@ struct FIRFilter::Impl
         count = std::min (count, maxTaps);
         const unsigned B = partitionSize;
         const unsigned oldCount = tapCount;
-        const unsigned partitions = (std::max (count, oldCount) + B - 1) / B;
+        const unsigned partitions = partitionsFor (std::max (count, oldCount), B);
 
         bool headChanged = count != oldCount;
-        bool tailChanged = false;
+        bool tailChanged = partitionsFor (count, B) != partitionsFor (oldCount, B);
         for (unsigned k = 0; k < partitions; ++k)
         {
             float* region = taps.get() + std::size_t (k) * B;
@@ -479,86 +659,168 @@ struct FIRFilter::Impl
             if (given > 0)
                 std::memcpy (region, source, given * sizeof (float));
             std::fill (region + given, region + B, 0.0f);
+            transformPartition (k);
             if (k == 0)
                 headChanged = true;
             else
-            {
-                transformPartition (k);
                 tailChanged = true;
+        }
+
+        useTaps (count, headChanged, tailChanged);
+        return tapCount;
+    }
+
+    /** Allocates the morph kernels and their partition spectra, then takes the first kernel. */
+    unsigned setMorphKernels (unsigned count, const float* a, const float* b)
+    {
+        count = std::min (count, maxTaps);
+        const std::size_t length = std::size_t (maxPartitions) * partitionSize;
+        for (auto& kernel : morphKernels)
+        {
+            if (kernel.taps == nullptr)
+            {
+                kernel.taps = allocateFloats (length);
+                if (maxPartitions > 1)
+                {
+                    kernel.hr = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
+                    kernel.hi = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
+                }
+            }
+            std::fill (kernel.taps.get(), kernel.taps.get() + length, 0.0f);
+        }
+        std::copy (a, a + count, morphKernels[0].taps.get());
+        std::copy (b, b + count, morphKernels[1].taps.get());
+        for (auto& kernel : morphKernels)
+            if (maxPartitions > 1)
+                for (unsigned k = 0; k < partitionsFor (count, partitionSize); ++k)
+                    transformTaps (kernel.taps.get() + std::size_t (k) * partitionSize, kernel.hr.get() + std::size_t (k) * spectrumStride,
+                                   kernel.hi.get() + std::size_t (k) * spectrumStride);
+        morphCount = count;
+        return setMorph (0.0f);
+    }
+
+    /** Taps a * (1 - w) + b * w; the partition spectra are blended the same way. */
+    unsigned setMorph (float w) noexcept
+    {
+        if (morphKernels[0].taps == nullptr)
+            return tapCount;
+
+        const unsigned B = partitionSize;
+        const unsigned count = morphCount;
+        const unsigned oldCount = tapCount;
+        const float* a = morphKernels[0].taps.get();
+        const float* b = morphKernels[1].taps.get();
+        // The same expression, in the same precision, as a table of morphed kernels would use.
+        const float v = 1.0f - w;
+        for (unsigned i = 0; i < count; ++i)
+            taps[i] = a[i] * v + b[i] * w;
+        std::fill (taps.get() + count, taps.get() + std::size_t (partitionsFor (std::max (count, oldCount), B)) * B, 0.0f);
+
+        if (maxPartitions > 1)
+        {
+            const unsigned used = partitionsFor (count, B);
+            const std::size_t inUse = std::size_t (used) * spectrumStride;
+            blendSpectra (inUse, morphKernels[0].hr.get(), morphKernels[1].hr.get(), v, w, tapHr.get());
+            blendSpectra (inUse, morphKernels[0].hi.get(), morphKernels[1].hi.get(), v, w, tapHi.get());
+            const std::size_t wasInUse = std::size_t (partitionsFor (oldCount, B)) * spectrumStride;
+            if (wasInUse > inUse)
+            {
+                std::fill (tapHr.get() + inUse, tapHr.get() + wasInUse, 0.0f);
+                std::fill (tapHi.get() + inUse, tapHi.get() + wasInUse, 0.0f);
             }
         }
 
+        useTaps (count, true, true);
+        return tapCount;
+    }
+
+    /** Takes count taps into use after their time-domain copy and spectra were updated. */
+    void useTaps (unsigned count, bool headChanged, bool tailChanged) noexcept
+    {
+        const unsigned B = partitionSize;
         tapCount = count;
         headCount = std::min (count, B);
-        tailCount = count > B ? (count + B - 1) / B - 1 : 0;
+        usedPartitions = partitionsFor (count, B);
 
         if (headChanged)
             for (unsigned i = 0; i < headCount; ++i)
                 headReversed[i] = taps[headCount - 1 - i];
 
-        // The tail of the partition being filled was computed with the old taps; redo it
-        // so the new taps act on the whole history from the next sample on.
+        // The tail of the frame being filled was computed with the old taps; it is redone
+        // before the next sample, so the new taps act on the whole history from then on.
         if (tailChanged)
-            computeTail();
+            tailReady = false;
+    }
 
-        return tapCount;
+    /** Spectrum of B taps, zero-padded to 2B and scaled by the inverse transform's 1/(2B),
+        stored as (re, re) and (-im, im) per value for spectralSum. */
+    void transformTaps (const float* source, float* __restrict hr, float* __restrict hi) noexcept
+    {
+        const unsigned B = partitionSize;
+        const float scale = 1.0f / float (2 * B);
+        for (unsigned j = 0; j < B; ++j)
+            fftBuffer[j] = source[j] * scale;
+        std::fill (fftBuffer.get() + B, fftBuffer.get() + 2 * B, 0.0f);
+        // The accumulator is free here: it is refilled before every inverse transform.
+        float* spectrum = acc.get();
+        transform->forward (fftBuffer.get(), spectrum);
+        for (unsigned b = 0; b <= B; ++b)
+        {
+            const float re = spectrum[2 * b], im = spectrum[2 * b + 1];
+            hr[2 * b] = re;
+            hr[2 * b + 1] = re;
+            hi[2 * b] = -im;
+            hi[2 * b + 1] = im;
+        }
     }
 
     void transformPartition (unsigned k) noexcept
     {
-        const unsigned B = partitionSize;
-        // The 1/(2B) of the inverse transform is folded into the partition spectra.
-        const float scale = 1.0f / float (2 * B);
-        for (unsigned j = 0; j < B; ++j)
-            fftBuffer[j] = taps[std::size_t (k) * B + j] * scale;
-        std::fill (fftBuffer.get() + B, fftBuffer.get() + 2 * B, 0.0f);
-        const std::size_t offset = std::size_t (k - 1) * spectrumStride;
-        fftwf_execute_split_dft_r2c (forward, fftBuffer.get(), tapRe.get() + offset, tapIm.get() + offset);
+        if (maxPartitions > 1)
+            transformTaps (taps.get() + std::size_t (k) * partitionSize, tapHr.get() + std::size_t (k) * spectrumStride,
+                           tapHi.get() + std::size_t (k) * spectrumStride);
     }
 
-    /** Tail contribution to the B outputs of the partition being filled. */
+    /** acc = sum over partitions k >= first of (spectrum k - first frames older than the
+        newest) x (partition k), then its inverse transform: the output frame is the second
+        half of fftBuffer. */
+    void inverseOfSum (unsigned first) noexcept
+    {
+        const unsigned rows = usedPartitions - first;
+        for (unsigned r = 0; r < rows; ++r)
+            lineOffsets[r] = ((newest + maxPartitions - r) % maxPartitions) * spectrumStride;
+        spectralSum (acc.get(), line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
+                     tapHi.get() + std::size_t (first) * spectrumStride, spectrumStride, rows, spectrumVectors);
+        // The accumulator is refilled before every use, so the split pass may overwrite it.
+        transform->inverse (acc.get(), acc.get(), fftBuffer.get(), 1.0f);
+    }
+
+    /** Tail contribution to the B outputs of the frame being filled. */
     void computeTail() noexcept
     {
         const unsigned B = partitionSize;
-        if (tailCount == 0)
+        tailReady = true;
+        if (usedPartitions <= 1)
         {
             std::fill (tailOut.get(), tailOut.get() + B, 0.0f);
             return;
         }
-
-        const unsigned stride = spectrumStride;
-        float* re = accRe.get();
-        float* im = accIm.get();
-        std::fill (re, re + stride, 0.0f);
-        std::fill (im, im + stride, 0.0f);
-
-        // Partition k pairs with the input spectrum k - 1 windows older than the newest.
-        for (unsigned k = 1; k <= tailCount; ++k)
-        {
-            const unsigned slot = (newest + maxTail - (k - 1)) % maxTail;
-            complexMultiplyAdd (re, im,
-                                lineRe.get() + std::size_t (slot) * stride, lineIm.get() + std::size_t (slot) * stride,
-                                tapRe.get() + std::size_t (k - 1) * stride, tapIm.get() + std::size_t (k - 1) * stride,
-                                stride);
-        }
-
-        fftwf_execute_split_dft_c2r (inverse, re, im, fftBuffer.get());
+        inverseOfSum (1);
         std::memcpy (tailOut.get(), fftBuffer.get() + B, B * sizeof (float));
     }
 
-    /** A partition of input is complete: push its window's spectrum, compute the next tail. */
-    void advancePartition() noexcept
+    /** A frame of input is complete: its window's spectrum enters the delay line. */
+    void endFrame() noexcept
     {
         const unsigned B = partitionSize;
-        if (maxTail > 0)
+        if (maxPartitions > 1)
         {
-            newest = (newest + 1) % maxTail;
-            const std::size_t offset = std::size_t (newest) * spectrumStride;
-            fftwf_execute_split_dft_r2c (forward, history.get(), lineRe.get() + offset, lineIm.get() + offset);
-            computeTail();
+            newest = (newest + 1) % maxPartitions;
+            transform->forward (history.get(), line.get() + std::size_t (newest) * spectrumStride);
         }
         std::memcpy (history.get(), history.get() + B, B * sizeof (float));
         fill = 0;
+        tailReady = false;
     }
 
     void process (unsigned n, const float* in, float* out) noexcept
@@ -566,10 +828,24 @@ struct FIRFilter::Impl
         const unsigned B = partitionSize;
         while (n > 0)
         {
-            const unsigned chunk = std::min (n, B - fill);
-            // Copy first: out may be in.
-            std::memcpy (history.get() + B + fill, in, chunk * sizeof (float));
+            if (fill == 0 && n >= B && usedPartitions > 1)
+            {
+                // A whole frame: every partition in the spectral domain. Copy first: out may be in.
+                std::memcpy (history.get() + B, in, B * sizeof (float));
+                endFrame();
+                inverseOfSum (0);
+                std::memcpy (out, fftBuffer.get() + B, B * sizeof (float));
+                in += B;
+                out += B;
+                n -= B;
+                continue;
+            }
 
+            if (! tailReady)
+                computeTail();
+
+            const unsigned chunk = std::min (n, B - fill);
+            std::memcpy (history.get() + B + fill, in, chunk * sizeof (float));
             directBlock (headReversed.get(), headCount, history.get() + B + fill + 1 - headCount,
                          tailOut.get() + fill, out, chunk);
 
@@ -578,35 +854,46 @@ struct FIRFilter::Impl
             out += chunk;
             n -= chunk;
             if (fill == B)
-                advancePartition();
+                endFrame();
         }
     }
 
+    struct MorphKernel
+    {
+        AlignedFloats taps;   // maxPartitions * B, zero past morphCount
+        AlignedFloats hr, hi; // partition spectra, scaled and laid out like tapHr / tapHi
+    };
+
     unsigned maxTaps;
     unsigned partitionSize = 64;
-    unsigned spectrumStride = 80;
-    unsigned maxTail = 0;   // tail partitions the filter has room for
-    unsigned tapCount = 0;  // taps in use; taps past it are 0
-    unsigned headCount = 0; // min (tapCount, partitionSize)
-    unsigned tailCount = 0; // tail partitions in use
-    unsigned fill = 0;      // samples gathered in the partition being filled
-    unsigned newest = 0;    // delay-line slot of the newest input spectrum
+    unsigned spectrumStride = 144; // floats per spectrum: B + 1 interleaved complex values, padded
+    unsigned spectrumVectors = 17; // groups of 8 floats that cover B + 1 complex values
+    unsigned maxPartitions = 1; // partitions the filter has room for
+    unsigned tapCount = 0;      // taps in use; taps past it are 0
+    unsigned headCount = 0;     // min (tapCount, partitionSize)
+    unsigned usedPartitions = 0; // partitions holding the taps in use
+    unsigned fill = 0;          // samples gathered in the frame being filled
+    unsigned newest = 0;        // delay-line slot of the newest input spectrum
+    bool tailReady = false;     // tailOut holds the tail of the frame being filled
+    unsigned morphCount = 0;
 
-    AlignedFloats taps;          // (maxTail + 1) * B, zero past tapCount
+    AlignedFloats taps;          // maxPartitions * B, zero past tapCount
     AlignedFloats headReversed;  // the head's taps, last first
-    AlignedFloats history;       // previous partition of input, then the one being filled
-    AlignedFloats tailOut;       // tail contribution to the partition being filled
-    AlignedFloats tapRe, tapIm;  // spectra of tail partitions 1 .. maxTail (scaled by 1/(2B))
-    AlignedFloats lineRe, lineIm; // frequency-domain delay line: spectra of the last maxTail windows
-    AlignedFloats accRe, accIm;  // spectral accumulator
+    AlignedFloats history;       // previous frame of input, then the one being filled
+    AlignedFloats tailOut;       // tail contribution to the frame being filled
+    AlignedFloats tapHr, tapHi;  // partition spectra (scaled by 1/(2B)) as (re, re) and (-im, im) per value
+    AlignedFloats line;          // frequency-domain delay line: spectra of the last maxPartitions windows
+    AlignedFloats acc;           // spectral accumulator, the inverse transform's input
     AlignedFloats fftBuffer;     // 2B real samples
-    fftwf_plan forward = nullptr;
-    fftwf_plan inverse = nullptr;
+    std::unique_ptr<unsigned[]> lineOffsets; // per row of a spectral sum, the offset of its spectrum in line
+    std::array<MorphKernel, 2> morphKernels;
+    std::unique_ptr<RealTransform> transform; // 2B points, with more than one partition
 };
 
-// Blocks of any size are filtered in partition-sized pieces, so nothing is sized by maxBlock.
-FIRFilter::FIRFilter (unsigned /*maxBlock*/, unsigned maxTaps)
-    : impl (std::make_unique<Impl> (maxTaps))
+// Nothing is sized by maxBlock: blocks of any size are filtered frame by frame; it only
+// guides the partition size.
+FIRFilter::FIRFilter (unsigned maxBlock, unsigned maxTaps)
+    : impl (std::make_unique<Impl> (maxBlock, maxTaps))
 {
 }
 
@@ -615,6 +902,16 @@ FIRFilter::~FIRFilter() = default;
 void FIRFilter::SetTaps (unsigned count, const float* taps) noexcept
 {
     tapCount = impl->setTaps (count, taps);
+}
+
+void FIRFilter::SetMorphKernels (unsigned count, const float* a, const float* b)
+{
+    tapCount = impl->setMorphKernels (count, a, b);
+}
+
+void FIRFilter::SetMorph (float w) noexcept
+{
+    tapCount = impl->setMorph (w);
 }
 
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept

@@ -80,17 +80,18 @@ namespace FFT
     Successive Process calls filter one stream whatever their block sizes; SetTaps
     may be called at any time and the new taps act on the existing history.
 
-    Trade-off: uniformly partitioned FFT convolution (frequency-domain delay line)
-    for all taps past the first partition, plus a direct-form head over the first
-    partition, so there is no latency at the price of the head's per-sample cost
-    and a small FFT every `partitionSize` samples. Results equal the direct form
-    up to single-precision rounding.
+    Trade-off: uniformly partitioned FFT convolution (frequency-domain delay line) with
+    partitions no longer than maxBlock. Whole partitions handed over at once cost two
+    small FFTs and one spectral product per partition; pieces of partitions (blocks
+    shorter than a partition or off its grid) run the first partition in direct form at
+    its per-sample cost instead. Results equal the direct form up to single-precision
+    rounding.
 */
 class FIRFilter
 {
 public:
     /** Sizes and allocates everything; the filter outputs silence until SetTaps.
-        maxBlock is the caller's limit; internally any block size is handled. */
+        maxBlock is the caller's usual block (it sets the partition size); any block size is handled. */
     FIRFilter (unsigned maxBlock, unsigned maxTaps);
     ~FIRFilter();
 
@@ -100,6 +101,16 @@ public:
     /** Uses the first count (<= maxTaps) values of taps from now on; keeps the history.
         Cheap when the taps are unchanged; re-transforms only the partitions that changed. */
     void SetTaps (unsigned count, const float* taps) noexcept;
+
+    /** Stores two kernels of count (<= maxTaps) taps to morph between and takes the first
+        (SetMorph (0)). Allocates: call it while preparing, not from the audio thread. */
+    void SetMorphKernels (unsigned count, const float* a, const float* b);
+
+    /** Uses the taps a[i] * (1 - w) + b[i] * w of the morph kernels from now on (as SetTaps
+        would with those values); keeps the history. Blends the kernels' stored spectra instead
+        of transforming the new taps, so a move costs a small fraction of a SetTaps with new taps.
+        Does nothing before SetMorphKernels. */
+    void SetMorph (float w) noexcept;
 
     /** Filters n (<= maxBlock) samples; in and out may be the same array. */
     void Process (unsigned n, const float* in, float* out) noexcept;

@@ -37,6 +37,13 @@ Glitch::~Glitch()
 
 void Glitch::SetBand (float centre, float width) noexcept
 {
+    // The owner sets the band before every block; mostly it has not moved.
+    if (masksBuilt && centre == bandCentre && width == bandWidth)
+        return;
+    masksBuilt = true;
+    bandCentre = centre;
+    bandWidth = width;
+
     const float lo = std::log (std::max (centre - width * 0.5f, 0.0f));
     const float hi = std::log (width * 0.5f + centre);
 
@@ -71,19 +78,21 @@ void Glitch::ProcessBlock (unsigned n, float* data, const float* mask) noexcept
     // Frames are made only as the output runs short: the reader has to come round the output
     // ring once before the first frame, which is what sets the latency to the ring's length.
     while (input.Available() >= fftSize && output.Available() < n)
-    {
-        input.Read (frame.data(), fftSize, hop);
         ProcessFrame (mask);
-        output.Add (frame.data(), fftSize, hop);
-    }
 
     output.Read (data, n, n);
 }
 
-void Glitch::ProcessFrame (const float* mask) noexcept
+void Glitch::AnalyseFrame() noexcept
 {
+    input.Read (frame.data(), fftSize, hop);
     IPP::MulInPlace ((int) fftSize, window.data(), frame.data());
     IPP::FFT::Forward (frame.data(), spectrum.data(), fftSpec, fftWork);
+}
+
+void Glitch::ProcessFrame (const float* mask) noexcept
+{
+    AnalyseFrame();
 
     // A real, non-negative mask scales the magnitudes and leaves the phases alone, so scaling
     // each complex bin gives the result of a polar round trip without its cost and rounding.
@@ -95,5 +104,48 @@ void Glitch::ProcessFrame (const float* mask) noexcept
 
     IPP::FFT::Inverse (spectrum.data(), frame.data(), fftSpec, fftWork);
     IPP::MulInPlace ((int) fftSize, window.data(), frame.data());
+    output.Add (frame.data(), fftSize, hop);
+}
+
+void Glitch::ProcessSum (unsigned n, Glitch& band, float* bandData, Glitch& rest, const float* restData) noexcept
+{
+    // In pieces shorter than a frame, as Process does.
+    constexpr unsigned longestBlock = fftSize - 1;
+    while (n > longestBlock)
+    {
+        ProcessSumBlock (longestBlock, band, bandData, rest, restData);
+        bandData += longestBlock;
+        restData += longestBlock;
+        n -= longestBlock;
+    }
+    ProcessSumBlock (n, band, bandData, rest, restData);
+}
+
+void Glitch::ProcessSumBlock (unsigned n, Glitch& band, float* bandData, Glitch& rest, const float* restData) noexcept
+{
+    band.input.Write (bandData, n, n);
+    rest.input.Write (restData, n, n);
+
+    // The inverse transform is linear, so one transform of the summed masked spectra and one
+    // overlap-add give the sum of the two maskers' outputs.
+    const float* bandMask = band.GetMask (false);
+    const float* restMask = rest.GetMask (true);
+    float* sum = band.spectrum.data();
+    const float* other = rest.spectrum.data();
+    while (band.input.Available() >= fftSize && band.output.Available() < n)
+    {
+        band.AnalyseFrame();
+        rest.AnalyseFrame();
+        for (unsigned j = 0; j < numBins; ++j)
+        {
+            sum[2 * j] = sum[2 * j] * bandMask[j] + other[2 * j] * restMask[j];
+            sum[2 * j + 1] = sum[2 * j + 1] * bandMask[j] + other[2 * j + 1] * restMask[j];
+        }
+        IPP::FFT::Inverse (sum, band.frame.data(), band.fftSpec, band.fftWork);
+        IPP::MulInPlace ((int) fftSize, band.window.data(), band.frame.data());
+        band.output.Add (band.frame.data(), fftSize, hop);
+    }
+
+    band.output.Read (bandData, n, n);
 }
 } // namespace PVOC

@@ -29,12 +29,20 @@ public:
     Glitch (const Glitch&) = delete;
     Glitch& operator= (const Glitch&) = delete;
 
-    /** Rebuilds both masks for the band centre +/- width / 2 (Hz, both edges inclusive). */
+    /** Rebuilds both masks for the band centre +/- width / 2 (Hz, both edges inclusive); the
+        band of the previous call costs nothing. */
     void SetBand (float centre, float width) noexcept;
 
     /** Replaces n samples of data with the masked output: the band when maskSelect is false,
         everything outside it when true. */
     void Process (unsigned n, float* data, bool maskSelect) noexcept;
+
+    /** Two maskers at once: bandData becomes band's Process (n, bandData, false) plus rest's
+        Process (n, restData, true), up to rounding. Each masker takes its own stream into its
+        own input; the two masked spectra of a frame are summed before a single inverse FFT
+        and overlap-added in band's output, so a frame costs three FFTs instead of four. Once
+        paired this way, the two maskers must stay paired (rest's output is left unused). */
+    static void ProcessSum (unsigned n, Glitch& band, float* bandData, Glitch& rest, const float* restData) noexcept;
 
     /** The mask applied for maskSelect, one value per bin from 0 Hz to Nyquist. */
     const float* GetMask (bool maskSelect) const noexcept { return maskSelect ? restMask.data() : bandMask.data(); }
@@ -45,6 +53,9 @@ public:
 private:
     void ProcessBlock (unsigned n, float* data, const float* mask) noexcept;
     void ProcessFrame (const float* mask) noexcept;
+    static void ProcessSumBlock (unsigned n, Glitch& band, float* bandData, Glitch& rest, const float* restData) noexcept;
+    /** Reads the next frame from the input ring, windows it and transforms it into spectrum. */
+    void AnalyseFrame() noexcept;
 
     static constexpr int fftOrder = 11;
     static constexpr unsigned hop = fftSize / 4;
@@ -62,5 +73,8 @@ private:
     std::vector<float> bandMask;
     std::vector<float> restMask;
     std::vector<float> logFrequencies;
+    float bandCentre = 0.0f; // the band the masks were last built for
+    float bandWidth = 0.0f;
+    bool masksBuilt = false;
 };
 } // namespace PVOC
