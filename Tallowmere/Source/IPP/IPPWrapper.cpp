@@ -77,7 +77,6 @@ bool overlaps (const void* a, std::size_t aBytes, const void* b, std::size_t bBy
 // Eight floats as one value: two SSE registers on the baseline, one AVX register in the
 // x86-64-v3 clone. Loads and stores go through memcpy, so any alignment is fine. The
 // helpers are internal and always inlined, so the ABI note about passing them is moot.
-#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef float Vec8 __attribute__ ((vector_size (32)));
 
@@ -93,8 +92,13 @@ inline void store8 (float* p, const Vec8& v) noexcept { std::memcpy (p, &v, size
 // Shuffles of four interleaved complex values: into reverse order (value 3 first), and
 // each value's real and imaginary parts swapped.
 typedef int Vec8i __attribute__ ((vector_size (32)));
-constexpr Vec8i reversedComplex { 6, 7, 4, 5, 2, 3, 0, 1 };
-constexpr Vec8i swappedParts { 1, 0, 3, 2, 5, 4, 7, 6 };
+// __builtin_shufflevector takes constant lanes and is understood by both GCC and clang.
+// These helpers are only ever inlined into the AVX2 kernels, so the warning about passing
+// 32-byte vectors outside AVX code (reported at the end of the file) concerns a call that
+// never happens.
+#pragma GCC diagnostic ignored "-Wpsabi"
+inline Vec8 reverseComplex (Vec8 v) noexcept { return __builtin_shufflevector (v, v, 6, 7, 4, 5, 2, 3, 0, 1); }
+inline Vec8 swapParts (Vec8 v) noexcept { return __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6); }
 
 /** 8 * V consecutive outputs: every tap is broadcast and multiplied into V vectors of input. */
 template <unsigned V>
@@ -166,7 +170,7 @@ inline void spectralSumVectors (float* __restrict acc, const float* __restrict l
         {
             const Vec8 v = load8 (x + 8 * u);
             a[u] += v * load8 (r + 8 * u);
-            b[u] += __builtin_shuffle (v, swappedParts) * load8 (i + 8 * u);
+            b[u] += swapParts (v) * load8 (i + 8 * u);
         }
     }
     for (unsigned u = 0; u < U; ++u)
@@ -212,12 +216,12 @@ void splitForward (float* spectrum, const float* __restrict twiddleRe, const flo
     for (; k + 3 < j - 3; k += 4, j -= 4)
     {
         const Vec8 a = load8 (spectrum + 2 * k);
-        const Vec8 b = __builtin_shuffle (load8 (spectrum + 2 * (j - 3)), reversedComplex) * conjugate;
+        const Vec8 b = reverseComplex (load8 (spectrum + 2 * (j - 3))) * conjugate;
         const Vec8 e = 0.5f * (a + b), o = 0.5f * (a - b);
-        const Vec8 p = load8 (twiddleRe + 2 * k) * o + load8 (twiddleIm + 2 * k) * __builtin_shuffle (o, swappedParts);
-        const Vec8 t = __builtin_shuffle (p, swappedParts) * timesI;
+        const Vec8 p = load8 (twiddleRe + 2 * k) * o + load8 (twiddleIm + 2 * k) * swapParts (o);
+        const Vec8 t = swapParts (p) * timesI;
         store8 (spectrum + 2 * k, e - t);
-        store8 (spectrum + 2 * (j - 3), __builtin_shuffle ((e + t) * conjugate, reversedComplex));
+        store8 (spectrum + 2 * (j - 3), reverseComplex ((e + t) * conjugate));
     }
     for (; k <= j; ++k, --j)
     {
@@ -253,13 +257,13 @@ void splitInverse (const float* spectrum, float* z, const float* __restrict twid
     for (; k + 3 < j - 3; k += 4, j -= 4)
     {
         const Vec8 a = load8 (spectrum + 2 * k);
-        const Vec8 b = __builtin_shuffle (load8 (spectrum + 2 * (j - 3)), reversedComplex) * conjugate;
+        const Vec8 b = reverseComplex (load8 (spectrum + 2 * (j - 3))) * conjugate;
         const Vec8 e = a + b, d = a - b;
         // F = D conj (w^k), S = i F.
-        const Vec8 f = load8 (twiddleRe + 2 * k) * d - load8 (twiddleIm + 2 * k) * __builtin_shuffle (d, swappedParts);
-        const Vec8 t = __builtin_shuffle (f, swappedParts) * timesI;
+        const Vec8 f = load8 (twiddleRe + 2 * k) * d - load8 (twiddleIm + 2 * k) * swapParts (d);
+        const Vec8 t = swapParts (f) * timesI;
         store8 (z + 2 * k, scale * (e + t));
-        store8 (z + 2 * (j - 3), __builtin_shuffle (scale * ((e - t) * conjugate), reversedComplex));
+        store8 (z + 2 * (j - 3), reverseComplex (scale * ((e - t) * conjugate)));
     }
     for (; k <= j; ++k, --j)
     {
@@ -275,7 +279,6 @@ void splitInverse (const float* spectrum, float* z, const float* __restrict twid
     }
 }
 
-#pragma GCC diagnostic pop
 
 /** Real FFT of N = 2^order points (N >= 2): FFTW's complex transform of N/2 points, out of
     place, and the split passes above. FFTW's own real transforms planned with FFTW_ESTIMATE
