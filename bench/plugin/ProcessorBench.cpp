@@ -1,50 +1,27 @@
 // Whole-processor benchmarks: the chain with every stage active, parameters moving every
 // block, at the rates and block sizes hosts use. "realtime" is seconds of audio processed
 // per CPU second for one stereo instance.
-#include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <cmath>
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
-    void setAllStagesActive (SpooletAudioProcessor& p)
-    {
-        auto set = [] (juce::RangedAudioParameter* param, float v) { param->setValueNotifyingHost (param->convertTo0to1 (v)); };
-        set (p.glitchEnableParam, 1.0f);
-        set (p.decodeParam, 50.0f);
-        set (p.shortParam, 50.0f);
-        set (p.sanityParam, 40.0f);
-        set (p.selfCareDirectionParam, 1.0f);
-        set (p.desyncAmountParam, 20.0f);
-        set (p.tapeFilterBypassParam, 0.0f);
-        set (p.noiseParam, -30.0f);
-    }
-
-    struct SteadyPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setBpm (120.0);
-            return info;
-        }
-    };
-
     void processChain (benchmark::State& state, double fs, int block)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         SpooletAudioProcessor p;
-        SteadyPlayHead head;
+        ScriptedPlayHead head;
+        head.playing = true;
         p.setPlayHead (&head);
         p.setPlayConfigDetails (2, 2, fs, block);
         p.prepareToPlay (fs, block);

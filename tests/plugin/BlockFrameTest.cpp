@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -61,22 +61,6 @@ namespace
         SpooletAudioProcessor& processor;
         std::vector<int> changed;
         int gestures = 0;
-    };
-
-    struct ScriptedPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            if (! answers)
-                return {};
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            return info;
-        }
-        bool answers = true;
-        bool playing = false;
-        double bpm = 120.0;
     };
 }
 
@@ -237,10 +221,7 @@ TEST (BlockFrame, TransportStateFollowsOnlySuccessfulQueries)
 TEST (BlockFrame, MonoLeavesTheSecondChannelsPathsUntouched)
 {
     SpooletAudioProcessor p;
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (p.setBusesLayout (mono));
+    ASSERT_TRUE (useChannels (p, 1));
     p.prepareToPlay (48000.0, 128);
 
     run (p, 1, 4 * 128, 128);

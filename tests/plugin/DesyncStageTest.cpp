@@ -1,5 +1,5 @@
 #include "DesyncStage.h"
-#include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 #include "ResponseTables.h"
 
 #include <gtest/gtest.h>
@@ -83,19 +83,6 @@ namespace
         }
         return std::norm (acc);
     }
-
-    struct ScriptedPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            return info;
-        }
-        bool playing = false;
-        double bpm = 120.0;
-    };
 
     void processSilence (SpooletAudioProcessor& p, int channels, int block, int blocks)
     {
@@ -345,10 +332,7 @@ TEST (DesyncStage, StyleChangesGlidePerBlockAndSurvivePreparation)
 TEST (DesyncStage, MonoRunsOnlyTheFirstThreeWowsButOffsetsAndRestartsAll)
 {
     SpooletAudioProcessor p;
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (p.setBusesLayout (mono));
+    ASSERT_TRUE (useChannels (p, 1));
     p.setRateAndBufferSizeDetails (48000.0, 128);
     ScriptedPlayHead head;
     p.setPlayHead (&head);

@@ -1,7 +1,7 @@
 // The audio thread must never touch the heap and must stay finite and bounded whatever the
 // host throws at it. The allocation guard replaces the global allocation functions for
 // this test binary and counts only while a process call is running on the guarded thread.
-#include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -54,35 +54,6 @@ void operator delete[] (void* p) noexcept { countedFree (p); }
 void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
 void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
 
-namespace
-{
-    struct TogglingPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            return info;
-        }
-        bool playing = false;
-        double bpm = 97.0;
-    };
-
-    void setAllStagesActive (SpooletAudioProcessor& p)
-    {
-        auto set = [] (juce::RangedAudioParameter* param, float v) { param->setValueNotifyingHost (param->convertTo0to1 (v)); };
-        set (p.glitchEnableParam, 1.0f);
-        set (p.decodeParam, 50.0f);
-        set (p.shortParam, 50.0f);
-        set (p.sanityParam, 40.0f);
-        set (p.selfCareDirectionParam, 1.0f);
-        set (p.desyncAmountParam, 20.0f);
-        set (p.tapeFilterBypassParam, 0.0f);
-        set (p.noiseParam, -30.0f);
-    }
-}
-
 TEST (RealtimeSafety, ProcessingNeverAllocates)
 {
     // The guard itself must see what it is there to catch.
@@ -94,7 +65,8 @@ TEST (RealtimeSafety, ProcessingNeverAllocates)
     ASSERT_EQ (guardedAllocations.exchange (0), 4);
 
     SpooletAudioProcessor p;
-    TogglingPlayHead head;
+    ScriptedPlayHead head;
+    head.bpm = 97.0;
     p.setPlayHead (&head);
     p.setPlayConfigDetails (2, 2, 48000.0, 512);
     p.prepareToPlay (48000.0, 512);
@@ -143,11 +115,7 @@ TEST (RealtimeSafety, RandomBlocksRatesAndLayoutsStayFiniteAndBounded)
         {
             SCOPED_TRACE (testing::Message() << fs << " Hz, " << channels << " channel(s)");
             SpooletAudioProcessor p;
-            juce::AudioProcessor::BusesLayout layout;
-            const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
-            ASSERT_TRUE (p.setBusesLayout (layout));
+            ASSERT_TRUE (useChannels (p, channels));
 
             const int prepared = std::array<int, 3> { 64, 512, 8192 } [(size_t) (rng() % 3)];
             p.prepareToPlay (fs, prepared);
