@@ -218,6 +218,42 @@ TEST (BlockFrame, TransportStateFollowsOnlySuccessfulQueries)
     p.setPlayHead (nullptr);
 }
 
+TEST (BlockFrame, TransportStartRestartsTheWowsOnce)
+{
+    SpooletAudioProcessor p;
+    ScriptedPlayHead head;
+    p.setPlayHead (&head);
+    prepare (p, 48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto blockThenPhase = [&]
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        return p.desync.getWowDelay (0).GetPhase();
+    };
+
+    // A restart puts the oscillator back at its offset, so the block after a start always
+    // ends on the same phase; any other block moves it on.
+    head.playing = true;
+    const double afterStart = blockThenPhase();
+    const double running = blockThenPhase();
+    EXPECT_NE (running, afterStart) << "a transport that keeps playing must not restart";
+
+    head.answers = false;
+    head.playing = false;
+    EXPECT_NE (blockThenPhase(), afterStart) << "a failed query must not restart";
+    head.answers = true;
+    head.playing = true;
+    EXPECT_NE (blockThenPhase(), afterStart) << "the transport was still playing at the last answer";
+
+    head.playing = false;
+    blockThenPhase();
+    head.playing = true;
+    EXPECT_EQ (blockThenPhase(), afterStart);
+    p.setPlayHead (nullptr);
+}
+
 TEST (BlockFrame, MonoLeavesTheSecondChannelsPathsUntouched)
 {
     SpooletAudioProcessor p;
