@@ -1,6 +1,7 @@
-// The block passes below vectorise only when sqrt need not set errno and no floating-point
-// trap has to be kept in order, so that selections need not become branches; neither changes
-// a computed value.
+// The block passes below vectorise only when sqrt need not set errno (the toolkit is built
+// with -fno-math-errno: an optimize pragma cannot take errno off a library call) and no
+// floating-point trap has to be kept in order, so that selections need not become branches;
+// neither changes a computed value.
 #if defined(__GNUC__) && ! defined(__clang__)
   #pragma GCC optimize ("no-math-errno", "no-trapping-math")
 #endif
@@ -13,8 +14,8 @@
 namespace
 {
 /** The least float above 1e-10: for a float v, v < tiny is exactly (double) v < 1e-10, and
-    v >= tiny is (double) v > 1e-10, so the thresholds need no conversion to double, which
-    would keep the pass below from vectorising. */
+    v >= tiny is (double) v > 1e-10, so the thresholds need no conversions to double, which
+    cost the vectorised pass below a good part of its time. */
 constexpr float tiny = 0x1.b7cdfep-34f;
 static_assert ((double) tiny > 1e-10 && (double) 0x1.b7cdfcp-34f < 1e-10, "tiny must be the float just above 1e-10");
 

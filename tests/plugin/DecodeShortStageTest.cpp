@@ -107,7 +107,9 @@ TEST (DecodeShortStage, DecodeAmountMapsToMixHoldPeriodAndBitDepth)
             const auto& reducer = *stage.bitSmooshers[(size_t) k];
             EXPECT_EQ (stage.decodeMixRamps[(size_t) k].current, c.mixTarget);
             if (c.holdPeriod != any)
+            {
                 EXPECT_NEAR (reducer.holdPeriod.current, c.holdPeriod, 0.005f);
+            }
             EXPECT_FLOAT_EQ (reducer.levels.current, c.levels);
             EXPECT_FLOAT_EQ (reducer.drive.current, 1.1f);
         }
@@ -172,7 +174,9 @@ TEST (DecodeShortStage, FullDecodeHoldsAndQuantisesToSixBits)
         seen.insert (out[i]);
         // The held value can change only every 64 samples, the first time at sample 65.
         if (i > 0 && (i - 1) % 64 != 0)
+        {
             ASSERT_EQ (out[i], out[i - 1]) << "sample " << i;
+        }
     }
     EXPECT_GT (seen.size(), 20u) << "the signal should cross many levels";
     EXPECT_TRUE (oddStep);

@@ -152,23 +152,54 @@ TEST (IPPFFT, ImpulseGivesFlatSpectrumAndComesBack)
 
 TEST (IPPFFT, MatchesDirectDftInCcsLayout)
 {
-    constexpr int order = 6, n = 1 << order;
-    std::mt19937 rng (11);
-    const auto x = randomSignal (n, rng);
-    FftHandle fft (order);
-    std::vector<float> spectrum (n + 2);
-    IPP::FFT::Forward (x.data(), spectrum.data(), fft.spec, fft.work);
-
-    for (int k = 0; k <= n / 2; ++k)
+    // From sizes the split pass handles pair by pair up to ones where it runs four pairs at
+    // a time, around the middle value it pairs with itself.
+    for (int order : { 1, 2, 3, 4, 5, 6, 7, 11 })
     {
-        std::complex<double> sum;
-        for (int i = 0; i < n; ++i)
-            sum += double (x[std::size_t (i)]) * std::polar (1.0, -2.0 * M_PI * k * i / n);
-        EXPECT_NEAR (spectrum[std::size_t (2 * k)], sum.real(), 1e-4) << k;
-        EXPECT_NEAR (spectrum[std::size_t (2 * k + 1)], sum.imag(), 1e-4) << k;
+        const int n = 1 << order;
+        std::mt19937 rng (11);
+        const auto x = randomSignal (std::size_t (n), rng);
+        FftHandle fft (order);
+        std::vector<float> spectrum (std::size_t (n + 2));
+        IPP::FFT::Forward (x.data(), spectrum.data(), fft.spec, fft.work);
+
+        const double tolerance = 2e-7 * n;
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            std::complex<double> sum;
+            for (int i = 0; i < n; ++i)
+                sum += double (x[std::size_t (i)]) * std::polar (1.0, -2.0 * M_PI * k * i / n);
+            ASSERT_NEAR (spectrum[std::size_t (2 * k)], sum.real(), tolerance) << "order " << order << " bin " << k;
+            ASSERT_NEAR (spectrum[std::size_t (2 * k + 1)], sum.imag(), tolerance) << "order " << order << " bin " << k;
+        }
+        EXPECT_EQ (spectrum[1], 0.0f);
+        EXPECT_EQ (spectrum[std::size_t (n + 1)], 0.0f);
     }
-    EXPECT_EQ (spectrum[1], 0.0f);
-    EXPECT_EQ (spectrum[n + 1], 0.0f);
+}
+
+TEST (IPPFFT, InverseMatchesDirectDftAndIgnoresTheImaginaryEnds)
+{
+    for (int order : { 1, 2, 3, 4, 5, 6, 7, 11 })
+    {
+        const int n = 1 << order;
+        std::mt19937 rng (3);
+        // Any spectrum; the imaginary parts at 0 Hz and Nyquist have no real sequence and
+        // must not leak into the result.
+        auto spectrum = randomSignal (std::size_t (n + 2), rng);
+        FftHandle fft (order);
+        std::vector<float> x ((std::size_t) n);
+        IPP::FFT::Inverse (spectrum.data(), x.data(), fft.spec, fft.work);
+
+        const double tolerance = 4e-7;
+        for (int i = 0; i < n; ++i)
+        {
+            double sum = spectrum[0] + spectrum[std::size_t (n)] * (i % 2 == 0 ? 1.0 : -1.0);
+            for (int k = 1; k < n / 2; ++k)
+                sum += 2.0 * std::real (std::complex<double> (spectrum[std::size_t (2 * k)], spectrum[std::size_t (2 * k + 1)])
+                                        * std::polar (1.0, 2.0 * M_PI * k * i / n));
+            ASSERT_NEAR (x[std::size_t (i)], sum / n, tolerance) << "order " << order << " sample " << i;
+        }
+    }
 }
 
 TEST (IPPFFT, RoundTripWithUnalignedAndAliasedBuffers)
