@@ -15,10 +15,10 @@ namespace
 constexpr unsigned taps = 1024;
 constexpr unsigned maxBlock = 2048;
 
-std::vector<float> randomVector (std::size_t n, unsigned seed)
+std::vector<float> randomVector (std::size_t n, unsigned seed, float scale = 1.0f)
 {
     std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::uniform_real_distribution<float> dist (-scale, scale);
     std::vector<float> v (n);
     for (auto& x : v)
         x = dist (rng);
@@ -60,17 +60,47 @@ private:
     std::vector<float> line;
 };
 
-void BM_FIRFilter (benchmark::State& state)
+/** A filter prepared for `prepared` samples called with blocks of `block`. */
+void runFilter (benchmark::State& state, unsigned block, unsigned prepared)
 {
-    const auto block = unsigned (state.range (0));
-    const auto h = randomVector (taps, 1);
-    auto x = randomVector (block, 2);
-    IPP::FIRFilter filter (maxBlock, taps);
+    const auto h = randomVector (taps, 1, 0.03f);
+    const auto x = randomVector (block, 2);
+    std::vector<float> y (block);
+    IPP::FIRFilter filter (prepared, taps);
     filter.SetTaps (taps, h.data());
     for (auto _ : state)
     {
-        filter.Process (block, x.data(), x.data());
-        benchmark::DoNotOptimize (x.data());
+        filter.Process (block, x.data(), y.data());
+        benchmark::DoNotOptimize (y.data());
+    }
+    reportPerSample (state, block);
+}
+
+/** Host blocks of any size into a filter prepared for the largest. */
+void BM_FIRFilter (benchmark::State& state) { runFilter (state, unsigned (state.range (0)), maxBlock); }
+
+/** A filter prepared for the very block size it is called with, as the stages prepare theirs. */
+void BM_FIRFilterAtPreparedBlock (benchmark::State& state)
+{
+    const auto block = unsigned (state.range (0));
+    runFilter (state, block, block);
+}
+
+/** The tape stage's Quality moving every block: a morph between two stored kernels. */
+void BM_FIRFilterMorphEveryBlock (benchmark::State& state)
+{
+    const auto block = unsigned (state.range (0));
+    const auto a = randomVector (taps, 1, 0.03f), b = randomVector (taps, 3, 0.03f);
+    const auto x = randomVector (block, 2);
+    std::vector<float> y (block);
+    IPP::FIRFilter filter (block, taps);
+    filter.SetMorphKernels (taps, a.data(), b.data());
+    unsigned step = 0;
+    for (auto _ : state)
+    {
+        filter.SetMorph (float (step++ % 500) / 500.0f);
+        filter.Process (block, x.data(), y.data());
+        benchmark::DoNotOptimize (y.data());
     }
     reportPerSample (state, block);
 }
@@ -160,3 +190,5 @@ BENCHMARK (BM_SetTapsUnchanged);
 BENCHMARK (BM_SetTapsChanged);
 BENCHMARK (BM_FIRFilterConstruct);
 BENCHMARK (BM_FFTRoundTrip2048);
+BENCHMARK (BM_FIRFilterAtPreparedBlock)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (BM_FIRFilterMorphEveryBlock)->Arg (64)->Arg (512);

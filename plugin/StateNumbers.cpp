@@ -9,6 +9,17 @@ namespace
 {
     // The C locale's white space, whatever locale the host has set.
     bool isSpace (char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    /** Moves s past leading white space and one sign; true where the sign was a minus. */
+    bool skipSpaceAndSign (const char*& s) noexcept
+    {
+        while (isSpace (*s))
+            ++s;
+        bool negative = false;
+        if (*s == '-' || *s == '+')
+            negative = *s++ == '-';
+        return negative;
+    }
     bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
     /** True when text starts with the lower-case word, compared without regard to case. */
@@ -36,12 +47,7 @@ double StateNumbers::readDouble (const char* text) noexcept
         return 0.0;
 
     const char* s = text;
-    while (isSpace (*s))
-        ++s;
-
-    bool negative = false;
-    if (*s == '-' || *s == '+')
-        negative = *s++ == '-';
+    const bool negative = skipSpaceAndSign (s);
 
     if (startsWithWord (s, "nan"))
         return std::numeric_limits<double>::quiet_NaN();
@@ -125,12 +131,7 @@ int StateNumbers::readInt (const char* text) noexcept
         return 0;
 
     const char* s = text;
-    while (isSpace (*s))
-        ++s;
-
-    bool negative = false;
-    if (*s == '-' || *s == '+')
-        negative = *s++ == '-';
+    const bool negative = skipSpaceAndSign (s);
 
     constexpr long long limit = (long long) INT_MAX + 1;
     long long value = 0;
