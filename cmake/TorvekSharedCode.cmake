@@ -3,7 +3,7 @@
 # The JUCE module targets are linked privately into that library, which leaves their
 # include path out of its interface; this puts it back for a consumer.
 function(torvek_use_shared_code target)
-    target_link_libraries(${target} PRIVATE TORVEK PkgConfig::CODECS)
+    target_link_libraries(${target} PRIVATE TORVEK TorvekResources PkgConfig::CODECS)
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>
         ${PROJECT_SOURCE_DIR}/plugin
@@ -12,7 +12,4 @@ function(torvek_use_shared_code target)
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0)
-    if(TARGET TorvekResources)
-        target_link_libraries(${target} PRIVATE TorvekResources)
-    endif()
 endfunction()
