@@ -26,11 +26,6 @@ namespace
         }();
         return rd.get();
     }
-
-    float unitFromDraw (std::uint32_t u) noexcept
-    {
-        return static_cast<float> (u) * WhiteNoise::twoToMinus32;
-    }
 }
 
 std::uint32_t SystemRandomSeed() noexcept
@@ -72,7 +67,7 @@ void NoiseGen::Generate (unsigned n, float* dst) noexcept
 
 float NoiseGen::getUniformRandom() noexcept
 {
-    return uniformLow + (uniformHigh - uniformLow) * unitFromDraw (engine());
+    return UniformFromDraw (engine(), uniformLow, uniformHigh);
 }
 
 float NoiseGen::getNormalRandom() noexcept
@@ -86,8 +81,8 @@ float NoiseGen::getNormalRandom() noexcept
     float x, y, s;
     do
     {
-        x = 2.0f * unitFromDraw (engine()) - 1.0f;
-        y = 2.0f * unitFromDraw (engine()) - 1.0f;
+        x = 2.0f * UnitFromDraw (engine()) - 1.0f;
+        y = 2.0f * UnitFromDraw (engine()) - 1.0f;
         s = x * x + y * y;
     } while (s > 1.0f || s == 0.0f);
 

@@ -9,6 +9,18 @@
 /** One 32-bit seed from "/dev/urandom", or from the clock where that source cannot be opened. */
 std::uint32_t SystemRandomSeed() noexcept;
 
+/** A 32-bit draw as a float in [0, 1]: (float) u * 2^-32, rounded to nearest. */
+inline float UnitFromDraw (std::uint32_t u) noexcept
+{
+    return static_cast<float> (u) * (1.0f / 4294967296.0f);
+}
+
+/** A 32-bit draw as a uniform sample in [low, high], the way every generator here maps it. */
+inline float UniformFromDraw (std::uint32_t u, float low, float high) noexcept
+{
+    return low + (high - low) * UnitFromDraw (u);
+}
+
 /** Uniform white noise in [-1, 1], seeded from the operating system's random source.
 
     One Mersenne Twister draw and three float operations per sample, drawn a block at a time.
@@ -24,18 +36,15 @@ public:
     /** Writes n samples to dst, as n calls of ProcessSingle would. */
     void Process (unsigned n, float* dst) noexcept
     {
-        const float low = a, span = b - a;
-        engine.Fill (n, dst, [low, span] (std::uint32_t u) { return low + span * (static_cast<float> (u) * twoToMinus32); });
+        const float low = a, high = b;
+        engine.Fill (n, dst, [low, high] (std::uint32_t u) { return UniformFromDraw (u, low, high); });
     }
 
     /** Returns one sample. */
     float ProcessSingle() noexcept
     {
-        const float u = static_cast<float> (engine()) * twoToMinus32;
-        return a + (b - a) * u;
+        return UniformFromDraw (engine(), a, b);
     }
-
-    static constexpr float twoToMinus32 = 1.0f / 4294967296.0f;
 
 private:
     /** The standard MT19937 (std::mt19937's sequence). */
