@@ -167,18 +167,18 @@ void BM_FIRFilterConstruct (benchmark::State& state)
 
 void BM_FFTRoundTrip2048 (benchmark::State& state)
 {
-    FFTSpec_R_32f* spec = nullptr;
+    FFTSpec_R_32f* plan = nullptr;
     unsigned char* work = nullptr;
-    IPP::FFT::Init (&spec, 11, &work);
+    IPP::FFT::Init (&plan, 11, &work);
     auto x = randomVector (2048 + 2, 4);
     std::vector<float> spectrum (2048 + 2);
     for (auto _ : state)
     {
-        IPP::FFT::Forward (x.data(), spectrum.data(), spec, work);
-        IPP::FFT::Inverse (spectrum.data(), x.data(), spec, work);
+        IPP::FFT::Forward (x.data(), spectrum.data(), plan, work);
+        IPP::FFT::Inverse (spectrum.data(), x.data(), plan, work);
         benchmark::DoNotOptimize (x.data());
     }
-    IPP::FFT::Destroy (spec, work);
+    IPP::FFT::Destroy (plan, work);
 }
 
 } // namespace

@@ -79,12 +79,12 @@ SpooletAudioProcessor::SpooletAudioProcessor()
 {
     for (size_t i = 0; i < PARAMETER_SPECS.size(); ++i)
     {
-        const auto& spec = PARAMETER_SPECS[i];
+        const auto& row = PARAMETER_SPECS[i];
         std::unique_ptr<juce::RangedAudioParameter> p;
-        if (spec.choices != nullptr)
-            p = std::make_unique<juce::AudioParameterChoice> (spec.identifier, spec.displayName, *spec.choices, 0);
+        if (row.choices != nullptr)
+            p = std::make_unique<juce::AudioParameterChoice> (row.identifier, row.displayName, *row.choices, 0);
         else
-            p = std::make_unique<juce::AudioParameterFloat> (spec.identifier, spec.displayName, spec.minimum, spec.maximum, spec.defaultValue);
+            p = std::make_unique<juce::AudioParameterFloat> (row.identifier, row.displayName, row.minimum, row.maximum, row.defaultValue);
         parameters[i] = p.get();
         addParameter (p.release());
     }
@@ -200,8 +200,8 @@ void SpooletAudioProcessor::serveResetRequest()
     for (int index : resetOrder)
     {
         auto& p = *parameters[(size_t) index];
-        const auto& spec = PARAMETER_SPECS[(size_t) index];
-        if (spec.choices != nullptr)
+        const auto& row = PARAMETER_SPECS[(size_t) index];
+        if (row.choices != nullptr)
         {
             if (juce::roundToInt (p.convertFrom0to1 (p.getValue())) != 0)
                 writeNotifying (p, 0.0f);
@@ -209,8 +209,8 @@ void SpooletAudioProcessor::serveResetRequest()
         else
         {
             const float present = static_cast<juce::AudioParameterFloat&> (p).get();
-            if (! (present == spec.defaultValue))
-                writeNotifying (p, spec.defaultValue);
+            if (! (present == row.defaultValue))
+                writeNotifying (p, row.defaultValue);
         }
     }
 }

@@ -174,13 +174,13 @@ void SpooletAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (const auto& attribute : STATE_ATTRIBUTES)
     {
-        const auto& spec = PARAMETER_SPECS[(size_t) attribute.parameterIndex];
+        const auto& row = PARAMETER_SPECS[(size_t) attribute.parameterIndex];
         auto* p = parameters[(size_t) attribute.parameterIndex];
 
-        if (spec.choices != nullptr)
-            xml.setAttribute (spec.stateAttribute, static_cast<juce::AudioParameterChoice*> (p)->getIndex());
+        if (row.choices != nullptr)
+            xml.setAttribute (row.stateAttribute, static_cast<juce::AudioParameterChoice*> (p)->getIndex());
         else
-            xml.setAttribute (spec.stateAttribute, (double) static_cast<juce::AudioParameterFloat*> (p)->get());
+            xml.setAttribute (row.stateAttribute, (double) static_cast<juce::AudioParameterFloat*> (p)->get());
     }
 
     copyXmlToBinary (xml, destData);
@@ -198,11 +198,11 @@ void SpooletAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     for (const auto& attribute : STATE_ATTRIBUTES)
     {
-        const auto& spec = PARAMETER_SPECS[(size_t) attribute.parameterIndex];
+        const auto& row = PARAMETER_SPECS[(size_t) attribute.parameterIndex];
         auto& p = *parameters[(size_t) attribute.parameterIndex];
-        const auto* valueText = findAttribute (*xml, spec.stateAttribute);
+        const auto* valueText = findAttribute (*xml, row.stateAttribute);
 
-        if (spec.choices != nullptr)
+        if (row.choices != nullptr)
         {
             const int index = valueText != nullptr ? StateNumbers::readInt (valueText->toRawUTF8()) : 0;
             if (index != static_cast<juce::AudioParameterChoice&> (p).getIndex())

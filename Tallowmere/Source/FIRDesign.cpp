@@ -143,11 +143,11 @@ void AmplitudesToLinearPhaseKernel (unsigned numTaps, const float* amplitudes, f
         spectrum[2 * j] = amplitudes[j];
 
     std::vector<float> h (numTaps, 0.0f);
-    IPP::FFTSpec_R_32f* spec = nullptr;
+    IPP::FFTSpec_R_32f* plan = nullptr;
     unsigned char* work = nullptr;
-    IPP::FFT::Init (&spec, Log2 (numTaps), &work);
-    IPP::FFT::Inverse (spectrum.data(), h.data(), spec, work);
-    IPP::FFT::Destroy (spec, work);
+    IPP::FFT::Init (&plan, Log2 (numTaps), &work);
+    IPP::FFT::Inverse (spectrum.data(), h.data(), plan, work);
+    IPP::FFT::Destroy (plan, work);
 
     // Unwrap the zero-phase kernel around the centre tap; h[N/2] has no partner and is dropped so that
     // the kernel is odd-length symmetric with a zero last tap.

@@ -55,10 +55,10 @@ inline void checkParametersInRange (SpooletAudioProcessor& p)
         const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param);
         const float value = choice != nullptr ? (float) choice->getIndex()
                                               : static_cast<juce::AudioParameterFloat*> (param)->get();
-        const auto& spec = PARAMETER_SPECS[i];
-        if (! std::isfinite (value) || value < spec.minimum || value > spec.maximum)
+        const auto& row = PARAMETER_SPECS[i];
+        if (! std::isfinite (value) || value < row.minimum || value > row.maximum)
         {
-            std::fprintf (stderr, "%s = %g\n", spec.identifier, (double) value);
+            std::fprintf (stderr, "%s = %g\n", row.identifier, (double) value);
             fuzzFailure ("a parameter left its range");
         }
     }

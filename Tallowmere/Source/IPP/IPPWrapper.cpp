@@ -507,9 +507,9 @@ namespace
 
 namespace FFT
 {
-    void Init (FFTSpec_R_32f** spec, int order, unsigned char** work)
+    void Init (FFTSpec_R_32f** plan, int order, unsigned char** work)
     {
-        *spec = nullptr;
+        *plan = nullptr;
         *work = nullptr;
         if (order < 1 || order > 24)
             return;
@@ -525,23 +525,23 @@ namespace FFT
             Destroy (s, scratch);
             return;
         }
-        *spec = s;
+        *plan = s;
         *work = scratch;
     }
 
-    void Destroy (FFTSpec_R_32f* spec, unsigned char* work)
+    void Destroy (FFTSpec_R_32f* plan, unsigned char* work)
     {
         if (work != nullptr)
             ::operator delete[] (work, std::align_val_t { memoryAlignment });
-        delete spec;
+        delete plan;
     }
 
-    void Forward (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept
+    void Forward (const float* src, float* dst, FFTSpec_R_32f* plan, unsigned char* work) noexcept
     {
-        if (spec == nullptr || work == nullptr)
+        if (plan == nullptr || work == nullptr)
             return;
 
-        const int size = spec->transform.size();
+        const int size = plan->transform.size();
         const bool srcUsable = RealTransform::isAligned (src)
                                && ! overlaps (src, std::size_t (size) * sizeof (float), dst, std::size_t (size + 2) * sizeof (float));
         const float* in = src;
@@ -552,21 +552,21 @@ namespace FFT
         }
 
         float* out = RealTransform::isAligned (dst) ? dst : spectrumScratch (work, size);
-        spec->transform.forward (in, out);
+        plan->transform.forward (in, out);
         if (out != dst)
             std::memcpy (dst, out, std::size_t (size + 2) * sizeof (float));
     }
 
-    void Inverse (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept
+    void Inverse (const float* src, float* dst, FFTSpec_R_32f* plan, unsigned char* work) noexcept
     {
-        if (spec == nullptr || work == nullptr)
+        if (plan == nullptr || work == nullptr)
             return;
 
         // The split pass reads the spectrum into the scratch, so src is left as it was (and
         // dst may be src); the 1/N scaling rides along with that pass.
-        const int size = spec->transform.size();
+        const int size = plan->transform.size();
         float* out = RealTransform::isAligned (dst) ? dst : timeScratch (work);
-        spec->transform.inverse (src, spectrumScratch (work, size), out, 1.0f / float (size));
+        plan->transform.inverse (src, spectrumScratch (work, size), out, 1.0f / float (size));
         if (out != dst)
             std::memcpy (dst, out, std::size_t (size) * sizeof (float));
     }

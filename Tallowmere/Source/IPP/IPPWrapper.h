@@ -64,14 +64,14 @@ namespace FFT
 {
     using IPP::FFTSpec_R_32f;
 
-    /** Prepares a real FFT of 2^order points (order 1..24) and its scratch; sets *spec and *work. */
-    void Init (FFTSpec_R_32f** spec, int order, unsigned char** work);
+    /** Prepares a real FFT of 2^order points (order 1..24) and its scratch; sets *plan and *work. */
+    void Init (FFTSpec_R_32f** plan, int order, unsigned char** work);
     /** Frees the scratch, then the set-up (either may be null). */
-    void Destroy (FFTSpec_R_32f* spec, unsigned char* work);
+    void Destroy (FFTSpec_R_32f* plan, unsigned char* work);
     /** N real samples to the CCS spectrum (N + 2 floats), unscaled. src and dst may alias. */
-    void Forward (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept;
+    void Forward (const float* src, float* dst, FFTSpec_R_32f* plan, unsigned char* work) noexcept;
     /** CCS spectrum (N + 2 floats, src untouched) to N real samples, scaled by 1/N. src and dst may alias. */
-    void Inverse (const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* work) noexcept;
+    void Inverse (const float* src, float* dst, FFTSpec_R_32f* plan, unsigned char* work) noexcept;
 } // namespace FFT
 
 //==============================================================================
