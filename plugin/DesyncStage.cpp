@@ -41,56 +41,38 @@ namespace
         return true;
     }
 
-    /** Steps the bands' shift smoothers (one SmoothFloatAR step per sample toward targets[b])
-        through n samples, writing band b's shifts to shifts[b]. Returns per band whether the
-        shift stood still for the whole block, in which case nothing is written.
+    /** Shifts a band with the shift gliding toward its target through the band's smoother,
+        one SmoothFloatAR step per sample.
 
-        Each step waits on the one before it, so the bands' glides run side by side, where
-        their chains overlap. A glide that stops moving stays put for the rest of the block,
-        since its target does not change within a block. */
-    template <size_t bands>
-    std::array<bool, bands> glideShifts (std::array<SmoothFloatAR*, bands> smoothers, const std::array<float, bands>& targets,
-                                         std::array<float*, bands> shifts, int n) noexcept
+        The glide runs inside the shifter's loop, whose own work fills the wait of each step on
+        the one before. A glide that stops moving stays put for the rest of the block, since
+        its target does not change within a block, and a shift that stands still from the start
+        leaves its shifter's oscillator still or turning at one speed. */
+    void shiftGliding (FrequencyShift& shifter, SmoothFloatAR& smoother, float target, float* band, int n) noexcept
     {
-        std::array<float, bands> current, attack, release;
-        std::array<bool, bands> still, held;
-        held.fill (true);
-        for (size_t b = 0; b < bands; ++b)
+        float current = smoother.current;
+        // A shift whose first step changes nothing stands still for the whole block.
+        const float k = target > current ? smoother.attack : smoother.release;
+        if (current + (target - current) * k == current)
         {
-            current[b] = smoothers[b]->current;
-            attack[b] = smoothers[b]->attack;
-            release[b] = smoothers[b]->release;
-            still[b] = false;
+            shifter.ProcessBlock (band, current, n);
+            return;
         }
 
-        int i = 0;
-        for (; i < n; ++i)
-        {
-            bool allStill = true;
-            for (size_t b = 0; b < bands; ++b)
-            {
-                if (! still[b])
-                {
-                    const float k = targets[b] > current[b] ? attack[b] : release[b];
-                    const float next = current[b] + (targets[b] - current[b]) * k;
-                    still[b] = next == current[b];
-                    current[b] = next;
-                }
-                shifts[b][i] = current[b];
-                allStill = allStill && still[b];
-            }
-            if (i == 0)
-                held = still;
-            if (allStill)
-                break;
-        }
-        for (size_t b = 0; b < bands; ++b)
-        {
-            if (! held[b])
-                std::fill (shifts[b] + std::min (i + 1, n), shifts[b] + n, current[b]);
-            smoothers[b]->current = current[b];
-        }
-        return held;
+        bool still = false;
+        shifter.ProcessBlock (band, n,
+                              [&] (int) noexcept
+                              {
+                                  if (! still)
+                                  {
+                                      const float k = target > current ? smoother.attack : smoother.release;
+                                      const float next = current + (target - current) * k;
+                                      still = next == current;
+                                      current = next;
+                                  }
+                                  return current;
+                              });
+        smoother.current = current;
     }
 
     /** Per-sample rates and depths of a band whose ramps are moving. */
@@ -126,8 +108,6 @@ void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
     bandBuffers.assign (xover_freqs.size() + 1, std::vector<float> ((size_t) maxBlock, 0.0f));
     for (auto* scratch : { &rateBuffer, &depthBuffer })
         scratch->assign ((size_t) maxBlock, 0.0f);
-    for (auto& scratch : shiftBuffers)
-        scratch.assign ((size_t) maxBlock, 0.0f);
     for (size_t b = 0; b < bandPointers.size(); ++b)
         bandPointers[b] = bandBuffers[b].data();
 
@@ -207,9 +187,6 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
     crossovers[ch]->Process ((unsigned) n, x, bandPointers.data());
 
     std::array<WowDelay*, numBands> wows;
-    PerBand<SmoothFloatAR*> smoothers;
-    PerBand<float> shiftTargets;
-    PerBand<float*> shifts;
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
         wows[b] = wowDelays[ch * numBands + b].get();
@@ -219,18 +196,8 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
 
         // The style's shift, scaled by how far Self-Care stands below 100.
         const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
-        shiftTargets[b] = (float) (styleShift * selfCareFactor);
-        smoothers[b] = shiftSmoothers[ch][b].get();
-        shifts[b] = shiftBuffers[b].data();
-    }
-
-    const auto held = glideShifts (smoothers, shiftTargets, shifts, n);
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        if (held[b])
-            frequencyShifters[ch][b]->ProcessBlock (bandPointers[b], smoothers[b]->current, n);
-        else
-            frequencyShifters[ch][b]->ProcessBlock (bandPointers[b], shifts[b], n);
+        const auto shiftTarget = (float) (styleShift * selfCareFactor);
+        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTarget, bandPointers[b], n);
     }
 
     // The depth is given per unit of rate, so the rate has to be in place first. Settled ramps
