@@ -52,8 +52,8 @@ namespace
     {
         float current = smoother.current;
         // A shift whose first step changes nothing stands still for the whole block.
-        const float k = target > current ? smoother.attack : smoother.release;
-        if (current + (target - current) * k == current)
+        const float first = target > current ? smoother.attack : smoother.release;
+        if (current + (target - current) * first == current)
         {
             shifter.ProcessBlock (band, current, n);
             return;
