@@ -161,6 +161,29 @@ void SmoothOneShot::ProcessBlock (int n, float* out) noexcept
         }
 
         const auto length = static_cast<int> (shot.size());
+        if (rate.current == rate.target && p < size - 1 && p < length)
+        {
+            // A settled speed steps by the same amount every sample: up to the segment's end
+            // the loop is only the read and the move.
+            rate.snapNext = false;
+            const double step = rate.current;
+            const float* segment = shot.data();
+            const int last = size - 1;
+            for (; i < n; ++i)
+            {
+                p = static_cast<int> (pos);
+                if (p >= last || p >= length)
+                    break;
+                const int next = static_cast<int> (pos + 1.0);
+                const float s0 = segment[p];
+                const float s1 = next < length ? segment[next] : 0.0f;
+                out[i] = s0 + (s1 - s0) * static_cast<float> (pos - static_cast<double> (p));
+                pos += step;
+            }
+            --i; // the outer loop's step; the sample that stopped this run is taken again there
+            continue;
+        }
+
         float sample = 0.0f;
         if (p < length)
         {

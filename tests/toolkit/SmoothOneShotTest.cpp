@@ -345,3 +345,16 @@ TEST (SmoothOneShot, BlocksGiveExactlyTheSampleBySampleOutput)
         EXPECT_TRUE (block.random == single.random);
     }
 }
+
+TEST (SmoothOneShot, SegmentOfOneSampleRestartsEverySample)
+{
+    // The end test fires on every sample; each restart still plays the one sample.
+    SmoothOneShot player (8, 1);
+    player.loop = true;
+    CaptureRamp (player, 1);
+    std::vector<float> out (16, -1.0f);
+    player.ProcessBlock (16, out.data());
+    for (float v : out)
+        EXPECT_EQ (v, 0.0f);
+    EXPECT_EQ (player.position, 1.0);
+}
