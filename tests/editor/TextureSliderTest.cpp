@@ -167,6 +167,21 @@ TEST_F (SliderWindow, VerticalThumbPutsTheMaximumAtTheTop)
     EXPECT_EQ (log.events, (Events { "begin", "45.00", "180.00", "0.00", "end" }));
 }
 
+TEST_F (SliderWindow, AThumbAsLongAsItsTrackStaysPut)
+{
+    ParameterLog log (*p.glitchLengthParam);
+    hostSets (*glitchLength, 155.0f, log);
+    glitchLength->setSize (25, 16); // no travel left for the 25-pixel thumb
+
+    press (*glitchLength, { 10.0f, 8.0f });
+    drag (*glitchLength, { 40.0f, 8.0f });
+    drag (*glitchLength, { -40.0f, 8.0f });
+    release (*glitchLength, { -40.0f, 8.0f });
+
+    EXPECT_EQ (log.events, (Events { "begin", "end" }));
+    EXPECT_FLOAT_EQ (p.glitchLengthParam->get(), 155.0f);
+}
+
 TEST_F (SliderWindow, ClicksBesideALinearThumbFallThroughToTheWindow)
 {
     ParameterLog log (*p.glitchLengthParam);
