@@ -45,6 +45,8 @@ public:
     juce::uint32 getRevealed() const noexcept { return revealed; }
     /** Ticks run since construction. */
     juce::uint32 getTick() const noexcept { return tick; }
+    /** The font the text is drawn in. */
+    const juce::Font& getFont() const noexcept { return font; }
     /** The hidden child whose bounds are the text area. */
     juce::Component& getTextBox() noexcept { return textBox; }
 

@@ -72,6 +72,10 @@ TEST (SanityText, BuildsItsTextBoxFontAndTimer)
     EXPECT_EQ (text.getTimerInterval(), 16);
     EXPECT_EQ (text.getRevealed(), 0u);
 
+    // Whatever height the editor's font has, the text is set at 10 px in that typeface.
+    EXPECT_EQ (text.getFont().getHeight(), 10.0f);
+    EXPECT_EQ (text.getFont().getTypefaceName(), displayFont().getTypefaceName());
+
     auto& box = text.getTextBox();
     EXPECT_EQ (box.getComponentID(), "sanity text box");
     EXPECT_EQ (box.getParentComponent(), &text);
