@@ -1,10 +1,11 @@
 // Sprite-strip drawing of the texture sliders, and the image button's hit box.
 #include <gtest/gtest.h>
 
+#include "PluginProcessor.h"
+#include "SpriteChecks.h"
+#include "SpriteStrips.h"
 #include "editor/GrellmoorImageButton.h"
 #include "editor/LookAndFeel_Grellmoor.h"
-#include "PluginProcessor.h"
-#include "SpriteStrips.h"
 #include "editor/TextureSlider.h"
 
 namespace
@@ -75,7 +76,7 @@ TEST (SliderFrames, ValueSelectsTheTruncatedFrame)
         slider->setValue (c.value, juce::dontSendNotification);
         ASSERT_FLOAT_EQ ((float) slider->getValue(), (float) c.value) << c.what;
 
-        const auto image = render (*slider);
+        const auto image = spritecheck::snapshot (*slider);
         // Every pixel of the slider shows the same row of the same frame.
         for (int row = 0; row < h; ++row)
         {
@@ -100,7 +101,7 @@ TEST (SliderFrames, VerticalThumbSitsWhereTheValuePutsIt)
     {
         auto slider = rig.make (&SpooletAudioProcessor::sanityParam, juce::Slider::LinearVertical, makeStrip (1, 6, 4), 1, 10, 40);
         slider->setValue (c.value, juce::dontSendNotification);
-        const auto image = render (*slider);
+        const auto image = spritecheck::snapshot (*slider);
 
         for (int row = 0; row < 4; ++row)
         {
@@ -133,7 +134,7 @@ TEST (SliderDrawing, KnobKeepsItsSizeAtTheDrawOffsetInsideAnEnlargedHitBox)
     auto knob = rig.make (&SpooletAudioProcessor::tapeQualityParam, juce::Slider::RotaryVerticalDrag, makeStrip (91, 8, 8), 91, 20, 14);
     knob->drawOffset = { 5, 3 };
     knob->setValue (100.0, juce::dontSendNotification);
-    const auto image = render (*knob);
+    const auto image = spritecheck::snapshot (*knob);
 
     for (int row = 0; row < 8; ++row)
     {
@@ -155,7 +156,7 @@ TEST (SliderDrawing, HorizontalFrameIsStretchedOverTheSlider)
     DrawRig rig;
     auto slider = rig.make (&SpooletAudioProcessor::glitchLengthParam, juce::Slider::LinearHorizontal, makeStrip (97, 4, 5), 97, 16, 5);
     slider->setValue (155.0, juce::dontSendNotification);
-    const auto image = render (*slider);
+    const auto image = spritecheck::snapshot (*slider);
 
     // Inside the stretched frame every column shows the frame's pixels of its row.
     for (int x = 1; x < 15; ++x)
@@ -172,7 +173,7 @@ TEST (SliderDrawing, OtherSlidersAreLeftUndrawn)
         plain.setLookAndFeel (&lookAndFeel);
         plain.setSize (40, 40);
         plain.setValue (plain.getMaximum() * 0.5);
-        const auto image = render (plain);
+        const auto image = spritecheck::snapshot (plain);
 
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)

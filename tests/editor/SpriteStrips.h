@@ -35,9 +35,3 @@ inline std::ostream& operator<< (std::ostream& os, const Texel& t)
 {
     return os << "(frame " << t.frame << ", row " << t.row << ")";
 }
-
-/** The component as it paints itself, on a transparent background. */
-inline juce::Image render (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/LookAndFeel_Grellmoor.h"
 #include "ProcessorHarness.h"
 #include "SpriteStrips.h"
+#include "editor/LookAndFeel_Grellmoor.h"
 #include "editor/TextureSlider.h"
 
 namespace
