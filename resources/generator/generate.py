@@ -4,7 +4,8 @@ build about them: resources/BinaryData.h (the numbered names the editor uses) an
 resources/Resources.cmake (the list of embedded files).
 
 The outputs are committed, so building the plug-in never needs this script. It uses only
-Debian's python3-pil and python3-fonttools and the Hack font of fonts-hack-ttf:
+Debian's python3-pil and python3-fonttools, the Hack font of fonts-hack-ttf and, for the
+handwriting on the cassette label, the font of fonts-dkg-handwriting:
 
     /usr/bin/python3 resources/generator/generate.py            # rewrite everything
     /usr/bin/python3 resources/generator/generate.py --preview out.png [--help-mode]
