@@ -619,16 +619,18 @@ struct FIRFilter::Impl
         }
     }
 
-    /** Partition size. The spectral path costs two 2B-point FFTs per B samples, about the
-        same per sample for every B in use here, plus about N / B complex multiply-adds per
-        sample; the direct head of a piece costs B multiply-adds per sample. So B grows with
-        sqrt(N) (128 at 1024 taps), but stays within the caller's block so that blocks of
-        that size are whole frames; below 64 the small FFTs' overheads cost more than the
-        direct head saves. Tap counts up to B need no FFT at all. */
+    /** Partition size. The spectral path costs two 2B-point FFTs per B samples, a little
+        more per sample as B grows, plus about N / B complex multiply-adds per sample; the
+        direct head of a piece costs B multiply-adds per sample. So B grows with sqrt(N)
+        (256 at 1024 taps: measured there, a fifth fewer instructions per sample than 128
+        and within a tenth of 512, whose head would cost pieces twice as much), but stays
+        within the caller's block so that blocks of that size are whole frames; below 64 the
+        small FFTs' overheads cost more than the direct head saves. Tap counts up to B need
+        no FFT at all. */
     static unsigned choosePartitionSize (unsigned taps, unsigned maxBlock)
     {
         unsigned size = 16;
-        while (size * size < 16 * taps && size < 256)
+        while (size * size < 64 * taps && size < 256)
             size *= 2;
         unsigned blockLimit = 64;
         while (blockLimit * 2 <= maxBlock)
