@@ -47,3 +47,18 @@ void FrequencyShift::ProcessBlock (float* x, float hz, int n) noexcept
         },
         [x, s, c] (int i, float re, float im) noexcept { x[i] = im * c - re * s; });
 }
+
+void FrequencyShift::ProcessBlockRotated (float* x, const float* sines, const float* cosines, int n) noexcept
+{
+    hilbert.Run (
+        x, n,
+        [x, sines, cosines] (int i, HilbertTransform::Float4 re, HilbertTransform::Float4 im) noexcept
+        {
+            HilbertTransform::Float4 s, c;
+            __builtin_memcpy (&s, sines + i, sizeof (s));
+            __builtin_memcpy (&c, cosines + i, sizeof (c));
+            const HilbertTransform::Float4 y = im * c - re * s;
+            __builtin_memcpy (x + i, &y, sizeof (y));
+        },
+        [x, sines, cosines] (int i, float re, float im) noexcept { x[i] = im * cosines[i] - re * sines[i]; });
+}
