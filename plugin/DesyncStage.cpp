@@ -118,6 +118,8 @@ void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
     bandBuffers.assign (xover_freqs.size() + 1, std::vector<float> ((size_t) maxBlock, 0.0f));
     for (auto* scratch : { &rateBuffer, &depthBuffer })
         scratch->assign ((size_t) maxBlock, 0.0f);
+    for (auto& sweep : wowSweeps)
+        sweep.Prepare (maxBlock);
     for (auto& run : oscillatorRuns)
     {
         run.length = -1;
@@ -254,7 +256,7 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
             wows[b]->SetRate (desyncRateRamps[ch][b].current);
             wows[b]->SetDepth (desyncDepthRamps[ch][b].current);
         }
-        WowDelay::ProcessBlocks (wows.data(), bandPointers.data(), numBands, n);
+        WowDelay::ProcessBlocks (wows.data(), bandPointers.data(), numBands, n, wowSweeps.data());
     }
     else
     {

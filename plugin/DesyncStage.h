@@ -18,10 +18,10 @@
     shifters' all-pass rotation. Every band runs its own shifter and wow per sample, which
     is the bulk of the stage's work: two oscillators and a Hilbert pair per band and sample.
     Each shift glides inside its shifter's block loop (a shift of 0 that stands still costs its
-    shifter no oscillator work); the channels' oscillators, which turn in step while their
-    glides agree, are computed by the first channel and replayed by the second. A channel's wows, which sweep in
-    step while the bands' phase offsets agree, share one sweep and one delay ramp. The
-    self-care shift ramps belong to the plug-in's lifetime rather than to a preparation, so a
+    shifter no oscillator work), and a channel's wows, which sweep in step while the bands'
+    phase offsets agree, share one sweep and one delay ramp. The two channels' oscillators and
+    sweeps run in step too while their settings agree, so the second channel replays what the
+    first one computed. The self-care shift ramps belong to the plug-in's lifetime rather than to a preparation, so a
     new rate or block size never resets a style glide in progress.
 */
 class DesyncStage
@@ -114,6 +114,8 @@ private:
     PerChannelBand<std::shared_ptr<SmoothFloatAR>> shiftSmoothers;
     PerBand<OscillatorRun> oscillatorRuns;
     std::array<std::shared_ptr<WowDelay>, numChannels * numBands> wowDelays;
+    /** The sweeps of the band wows a channel last ran, for the other channel's wows to replay. */
+    PerBand<WowDelay::Sweep> wowSweeps;
     PerBand<SmoothFloat> desyncPhaseRamps;
     PerChannelBand<SmoothFloat> desyncDepthRamps;
     PerChannelBand<SmoothFloat> desyncRateRamps;
