@@ -640,9 +640,25 @@ struct FIRFilter::Impl
 
     static unsigned partitionsFor (unsigned count, unsigned B) noexcept { return (count + B - 1) / B; }
 
+    /** Writes the time-domain taps past the head that the last morph left out. */
+    void writeMorphedTail() noexcept
+    {
+        if (! tailPending)
+            return;
+        tailPending = false;
+        const unsigned B = partitionSize;
+        const float* a = morphKernels[0].taps.get();
+        const float* b = morphKernels[1].taps.get();
+        const float w = pendingMorph, v = 1.0f - w;
+        for (unsigned i = B; i < morphCount; ++i)
+            taps[i] = a[i] * v + b[i] * w;
+        std::fill (taps.get() + std::max (morphCount, B), taps.get() + std::size_t (maxPartitions) * B, 0.0f);
+    }
+
     /** Returns the number of taps in use after the update. */
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
     {
+        writeMorphedTail();
         count = std::min (count, maxTaps);
         const unsigned B = partitionSize;
         const unsigned oldCount = tapCount;
@@ -716,10 +732,15 @@ struct FIRFilter::Impl
         const float* a = morphKernels[0].taps.get();
         const float* b = morphKernels[1].taps.get();
         // The same expression, in the same precision, as a table of morphed kernels would use.
+        // Filtering reads only the head's taps; the rest waits for writeMorphedTail, so a move
+        // costs little more than the blend of the spectra.
         const float v = 1.0f - w;
-        for (unsigned i = 0; i < count; ++i)
+        const unsigned head = std::min (count, B);
+        for (unsigned i = 0; i < head; ++i)
             taps[i] = a[i] * v + b[i] * w;
-        std::fill (taps.get() + count, taps.get() + std::size_t (partitionsFor (std::max (count, oldCount), B)) * B, 0.0f);
+        std::fill (taps.get() + head, taps.get() + B, 0.0f);
+        pendingMorph = w;
+        tailPending = maxPartitions > 1;
 
         if (maxPartitions > 1)
         {
@@ -881,6 +902,8 @@ struct FIRFilter::Impl
     unsigned newest = 0;        // delay-line slot of the newest input spectrum
     bool tailReady = false;     // tailOut holds the tail of the frame being filled
     unsigned morphCount = 0;
+    float pendingMorph = 0.0f;  // the morph position of the taps past the head, while tailPending
+    bool tailPending = false;   // the taps past the head still await writeMorphedTail
 
     AlignedFloats taps;          // maxPartitions * B, zero past tapCount
     AlignedFloats headReversed;  // the head's taps, last first
