@@ -808,21 +808,21 @@ struct FIRFilter::Impl
     }
 
     /** acc = sum over partitions k >= first of (spectrum k - first frames older than the
-        newest) x (partition k), then its inverse transform: the output frame is the second
-        half of fftBuffer. */
-    void inverseOfSum (unsigned first) noexcept
+        newest of source's input, this filter's own or the one it shares) x (partition k),
+        then its inverse transform: the output frame is the second half of fftBuffer. */
+    void inverseOfSum (const Impl& source, unsigned first) noexcept
     {
         const unsigned rows = usedPartitions - first;
         for (unsigned r = 0; r < rows; ++r)
-            lineOffsets[r] = ((newest + maxPartitions - r) % maxPartitions) * spectrumStride;
-        spectralSum (acc.get(), line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
+            lineOffsets[r] = ((source.newest + maxPartitions - r) % maxPartitions) * spectrumStride;
+        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
                      tapHi.get() + std::size_t (first) * spectrumStride, spectrumStride, rows, spectrumVectors);
         // The accumulator is refilled before every use, so the split pass may overwrite it.
         transform->inverse (acc.get(), acc.get(), fftBuffer.get(), 1.0f);
     }
 
     /** Tail contribution to the B outputs of the frame being filled. */
-    void computeTail() noexcept
+    void computeTail (const Impl& source) noexcept
     {
         const unsigned B = partitionSize;
         tailReady = true;
@@ -831,7 +831,7 @@ struct FIRFilter::Impl
             std::fill (tailOut.get(), tailOut.get() + B, 0.0f);
             return;
         }
-        inverseOfSum (1);
+        inverseOfSum (source, 1);
         std::memcpy (tailOut.get(), fftBuffer.get() + B, B * sizeof (float));
     }
 
@@ -849,38 +849,66 @@ struct FIRFilter::Impl
         tailReady = false;
     }
 
-    void process (unsigned n, const float* in, float* out) noexcept
+    /** Whether filter can take its input from this one's: the same partitions and line. */
+    bool sharesShapeWith (const Impl& filter) const noexcept
     {
-        const unsigned B = partitionSize;
-        while (n > 0)
+        return filter.partitionSize == partitionSize && filter.maxPartitions == maxPartitions;
+    }
+
+    /** Filters n samples of in through count filters into outs[k]; filters[0] keeps the input
+        (its frames, history and spectra) for all of them, the others only their taps' work. */
+    static void process (Impl* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
+    {
+        Impl& source = *filters[0];
+        const unsigned B = source.partitionSize;
+        // A filter with no more than one partition of taps runs each frame in direct form.
+        const auto direct = [B] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
         {
-            if (fill == 0 && n >= B && usedPartitions > 1)
+            if (! f.tailReady)
+                f.computeTail (from);
+            directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get() + fill, out, chunk);
+        };
+
+        for (unsigned done = 0; done < n;)
+        {
+            if (source.fill == 0 && n - done >= B && source.maxPartitions > 1)
             {
-                // A whole frame: every partition in the spectral domain. Copy first: out may be in.
-                std::memcpy (history.get() + B, in, B * sizeof (float));
-                endFrame();
-                inverseOfSum (0);
-                std::memcpy (out, fftBuffer.get() + B, B * sizeof (float));
-                in += B;
-                out += B;
-                n -= B;
+                // A whole frame: every partition in the spectral domain. Copy first: an out may be in.
+                float* newest = source.history.get() + B;
+                std::memcpy (newest, in + done, B * sizeof (float));
+                for (unsigned k = 0; k < count; ++k)
+                    if (filters[k]->usedPartitions <= 1)
+                        direct (*filters[k], source, 0, newest, outs[k] + done, B);
+                source.endFrame();
+                for (unsigned k = 0; k < count; ++k)
+                {
+                    Impl& f = *filters[k];
+                    f.tailReady = false;
+                    if (f.usedPartitions <= 1)
+                        continue;
+                    f.inverseOfSum (source, 0);
+                    std::memcpy (outs[k] + done, f.fftBuffer.get() + B, B * sizeof (float));
+                }
+                done += B;
                 continue;
             }
 
-            if (! tailReady)
-                computeTail();
+            // A piece of a frame: the head in direct form, the tail from the spectra once per frame.
+            const unsigned fill = source.fill;
+            const unsigned chunk = std::min (n - done, B - fill);
+            float* newest = source.history.get() + B + fill;
+            std::memcpy (newest, in + done, chunk * sizeof (float));
+            for (unsigned k = 0; k < count; ++k)
+                direct (*filters[k], source, fill, newest, outs[k] + done, chunk);
 
-            const unsigned chunk = std::min (n, B - fill);
-            std::memcpy (history.get() + B + fill, in, chunk * sizeof (float));
-            directBlock (headReversed.get(), headCount, history.get() + B + fill + 1 - headCount,
-                         tailOut.get() + fill, out, chunk);
-
-            fill += chunk;
-            in += chunk;
-            out += chunk;
-            n -= chunk;
-            if (fill == B)
-                endFrame();
+            source.fill += chunk;
+            done += chunk;
+            if (source.fill == B)
+            {
+                source.endFrame();
+                for (unsigned k = 0; k < count; ++k)
+                    filters[k]->tailReady = false;
+            }
         }
     }
 
@@ -944,7 +972,30 @@ void FIRFilter::SetMorph (float w) noexcept
 
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept
 {
-    impl->process (n, in, out);
+    Impl* self = impl.get();
+    Impl::process (&self, 1, n, in, &out);
+}
+
+void FIRFilter::ProcessShared (FIRFilter* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
+{
+    if (count == 0)
+        return;
+    constexpr unsigned most = 16;
+    Impl* impls[most];
+    bool alike = count <= most;
+    for (unsigned k = 0; k < count && alike; ++k)
+    {
+        impls[k] = filters[k]->impl.get();
+        alike = impls[0]->sharesShapeWith (*impls[k]);
+    }
+    if (alike)
+    {
+        Impl::process (impls, count, n, in, outs);
+        return;
+    }
+    // Filters built unlike cannot share; each keeps its own input.
+    for (unsigned k = 0; k < count; ++k)
+        filters[k]->Process (n, in, outs[k]);
 }
 
 //==============================================================================
