@@ -66,8 +66,9 @@ bool overlaps (const void* a, std::size_t aBytes, const void* b, std::size_t bBy
     return a0 < b0 + bBytes && b0 < a0 + aBytes;
 }
 
-// The two inner loops of FIRFilter are compiled twice on x86-64, for the baseline and
-// for AVX2 with FMA, and the loader picks the one the CPU runs.
+// The inner loops of the FFT and FIRFilter, and the busiest element-wise functions, are
+// compiled twice on x86-64, for the baseline and for AVX2 with FMA, and the loader picks the
+// one the CPU runs.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
   #define TALLOWMERE_SIMD_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
@@ -399,12 +400,16 @@ void Move (int n, const float* src, float* dst) noexcept
         std::memmove (dst, src, std::size_t (n) * sizeof (float));
 }
 
+// The element-wise functions below round each result once, as a single operation does, so
+// their wider clones give the very same values.
+TALLOWMERE_SIMD_CLONES
 void AddInPlace (int n, const float* src, float* srcDst) noexcept
 {
     for (int i = 0; i < n; ++i)
         srcDst[i] += src[i];
 }
 
+TALLOWMERE_SIMD_CLONES
 void MulInPlace (int n, const float* src, float* srcDst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -431,6 +436,7 @@ void PolarToRect (int n, const float* magnitude, const float* phase, float* comp
     }
 }
 
+TALLOWMERE_SIMD_CLONES
 void Mul (int n, const float* a, const float* b, float* dst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -452,6 +458,7 @@ void MulComplexInPlace (int n, const float* src, float* srcDst) noexcept
     MulComplex (n, src, srcDst, srcDst);
 }
 
+TALLOWMERE_SIMD_CLONES
 void MulConstant (int n, const float* src, float c, float* dst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -463,6 +470,7 @@ void MulConstantInPlace (int n, float* data, float c) noexcept
     MulConstant (n, data, c, data);
 }
 
+TALLOWMERE_SIMD_CLONES
 void Sub (int n, const float* a, const float* b, float* dst) noexcept
 {
     for (int i = 0; i < n; ++i)
