@@ -133,6 +133,8 @@ void DesyncStage::beginBlock (const Settings& settings) noexcept
         desyncPhaseRamps[b].ProcessSingle();
     }
 
+    shiftRampsDue.fill (true);
+
     deltaSeconds = settings.deltaMs / 1000.0f;
     selfCareFactor = 1.0 - (double) (settings.selfCare / 100.0f);
     style = std::clamp (settings.selfCareStyle, 0, 1);
@@ -177,6 +179,18 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
     const auto ch = (size_t) channel;
     crossovers[ch]->Process ((unsigned) n, x, bandPointers.data());
 
+    // The style ramps move once per block, however many pieces the block comes in.
+    if (shiftRampsDue[ch])
+    {
+        shiftRampsDue[ch] = false;
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            // The style's shift, scaled by how far Self-Care stands below 100.
+            const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
+            shiftTargets[ch][b] = (float) (styleShift * selfCareFactor);
+        }
+    }
+
     std::array<WowDelay*, numBands> wows;
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
@@ -184,11 +198,7 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
         wows[b]->SetFeedback (0.0f);
         desyncDepthRamps[ch][b].SetTarget (deltaSeconds);
         desyncRateRamps[ch][b].SetTarget (rateHz);
-
-        // The style's shift, scaled by how far Self-Care stands below 100.
-        const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
-        const auto shiftTarget = (float) (styleShift * selfCareFactor);
-        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTarget, bandPointers[b], n);
+        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTargets[ch][b], bandPointers[b], n);
     }
 
     // The depth is given per unit of rate, so the rate has to be in place first. Settled ramps

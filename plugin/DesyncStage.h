@@ -61,7 +61,9 @@ public:
     /** Gives a channel's self-care shift ramps the tempo coefficient and the style's targets. */
     void setTempoCoefficient (int channel, float coefficient) noexcept;
 
-    /** Processes one channel's block in place; n must not exceed the prepared block size. */
+    /** Processes one channel's block in place, or the next piece of it: the channel's self-care
+        shift ramps step in its first call after beginBlock only. n must not exceed the prepared
+        block size. */
     void process (int channel, float* x, int n) noexcept;
 
     /** The wow delay of a band of a channel, index 3 * channel + band. */
@@ -91,6 +93,11 @@ private:
     PerChannelBand<SmoothFloat> desyncDepthRamps;
     PerChannelBand<SmoothFloat> desyncRateRamps;
     PerChannelBand<SmoothFloat> selfCareShiftRamps;
+
+    /** Set by beginBlock for every channel: the block's shift targets are still to be formed. */
+    std::array<bool, numChannels> shiftRampsDue { true, true };
+    /** Each band's shift target for the block, the stepped style shift scaled by the self-care amount. */
+    PerChannelBand<float> shiftTargets {};
 
     // The block's values, taken by beginBlock.
     float rateHz = 0.2f;

@@ -163,36 +163,12 @@ void SpooletAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void SpooletAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processInPieces (buffer, midi, 1);
+    processBlockInternal (buffer, midi, 1);
 }
 
 void SpooletAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processInPieces (buffer, midi, 0);
-}
-
-void SpooletAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState bypassState)
-{
-    const int n = buffer.getNumSamples();
-    const int pieceLimit = juce::jmin (preparedBlockSize, maxPieceSamples);
-    if (pieceLimit < 1)
-    {
-        buffer.clear();
-        return;
-    }
-    if (n <= pieceLimit)
-    {
-        processBlockInternal (buffer, midi, bypassState);
-        return;
-    }
-
-    // A referencing buffer keeps its channel pointers inline, so no piece allocates.
-    for (int start = 0; start < n; start += pieceLimit)
-    {
-        const int length = juce::jmin (pieceLimit, n - start);
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        processBlockInternal (piece, midi, bypassState);
-    }
+    processBlockInternal (buffer, midi, 0);
 }
 
 void SpooletAudioProcessor::serveResetRequest()
@@ -238,6 +214,17 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     const int nIn = getTotalNumInputChannels();
     const int nOut = getTotalNumOutputChannels();
 
+    // The band maskers keep their latency only below their FFT size, and nothing may outgrow
+    // the prepared buffers, so longer host blocks go through the chain in pieces. What happens
+    // once per block (requests, parameter values, the ramps that step per block, transport and
+    // tempo) still happens once per host block.
+    const int pieceLimit = juce::jmin (preparedBlockSize, maxPieceSamples);
+    if (pieceLimit < 1)
+    {
+        buffer.clear();
+        return;
+    }
+
     if (resetRequested.exchange (false))
         serveResetRequest();
     if (randomiseRequested.exchange (false))
@@ -279,12 +266,18 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     for (int ch = nIn; ch < nOut; ++ch)
         buffer.clear (ch, 0, n);
 
+    const int channels = juce::jmin (nIn, maxChannels, buffer.getNumChannels());
+    for (int start = 0; start < n; start += pieceLimit)
+        processPiece (buffer, start, juce::jmin (pieceLimit, n - start), channels, glitchOn, bypassState);
+}
+
+void SpooletAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int n, int channels, bool glitchOn, BypassState bypassState)
+{
     tape.drawBlockNoise (whiteNoise, n);
 
-    const int channels = juce::jmin (nIn, maxChannels, buffer.getNumChannels());
     for (int k = 0; k < channels; ++k)
     {
-        float* x = buffer.getWritePointer (k);
+        float* x = buffer.getWritePointer (k, start);
 
         bypassRamps[(size_t) k].SetTarget (bypassState == 0 ? 1.0f : 0.0f);
         tape.beginChannel (k, whiteNoise, n);
