@@ -4,6 +4,7 @@
 #include "ResponseTables.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 
 namespace
@@ -154,7 +155,10 @@ void DesyncStage::restartWows() noexcept
 
 float DesyncStage::tempoCoefficient (double rate, double bpm) noexcept
 {
-    float x = (float) (bpm * 60.0);
+    // A tempo that is not a positive number (NaN, infinite, negative) is no tempo either.
+    const bool usable = bpm > 0.0 && bpm <= DBL_MAX;
+    // Tempi beyond float's range give less than one step anyway, so they are held at its top.
+    float x = usable ? (float) std::min (bpm * 60.0, (double) FLT_MAX) : 0.0f;
     if (x == 0.0f)
         x = 2.0f; // no tempo from the host
     // A tempo so small that the quotient leaves int gets the slowest ramp an int can give.

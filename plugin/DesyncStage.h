@@ -55,7 +55,8 @@ public:
     /** A transport start: every wow delay restarts at its phase offset. */
     void restartWows() noexcept;
 
-    /** Coefficient of the self-care shift ramps for a host tempo (0 when the host gives none). */
+    /** Coefficient of the self-care shift ramps for a host tempo; anything but a positive
+        finite tempo (0 when the host gives none) counts as none. */
     static float tempoCoefficient (double sampleRate, double bpm) noexcept;
 
     /** Gives a channel's self-care shift ramps the tempo coefficient and the style's targets. */
