@@ -49,7 +49,8 @@ public:
     /** Builds crossovers, shifters, wow delays and ramps, the ramps starting settled at settings. */
     void prepare (double sampleRate, int blockSize, const Settings& settings);
 
-    /** Takes the block's settings; the phase ramps step once and every wow takes its offset. */
+    /** Takes the block's settings; the phase ramps step once, every wow takes its offset, and
+        each channel's self-care shift ramps step in its next process call. */
     void beginBlock (const Settings& settings) noexcept;
 
     /** A transport start: every wow delay restarts at its phase offset. */

@@ -13,9 +13,10 @@
     the driven sample to its fifth power, which overflows above 2^25.6 (the clip then returns
     silence, and from 2^32 NaN, which its hold would pass on). In front of it stand the
     reducer's drive of 1.1 and the glitch, whose overlap-add lifts the level by 1.5 and whose
-    band masks ring over it: a few times the input at worst, and under 20 times by the masks'
-    kernels, so 2^20 keeps every stage inside its range. The other stages' limits lie far
-    higher (the envelope distortion's squares at 2^63, the transforms' sums at 2^117).
+    band masks ring over: about three times the input at most in practice, and at most 21
+    times by the sum of the masks' kernels, so the clipper sees below 2^20 * 1.1 * 21 < 2^25.
+    The other stages' limits lie far higher (the envelope distortion's squares near 2^63, the
+    transforms' sums near 2^117).
 
     Clean input costs one read-only pass of integer compares on the bit patterns, which
     vectorise whatever the floating-point flags; only a block that fails it is rewritten.
