@@ -1,12 +1,13 @@
 #include "ChoiceToggles.h"
 
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 // Self-Care's toggle is on for its first choice ("Nap"); the other two for their second.
 const std::array<ChoiceToggle, 3> CHOICE_TOGGLES { {
-    { "Glitch Maybe Button", &SpooletAudioProcessor::glitchEnableParam, 1 },
-    { "Self Care Style", &SpooletAudioProcessor::selfCareDirectionParam, 0 },
-    { "Qualty Enable", &SpooletAudioProcessor::tapeFilterBypassParam, 1 },
+    { "Glitch Maybe Button", &SpooletAudioProcessorEditor::glitchMaybeButton, &SpooletAudioProcessor::glitchEnableParam, 1 },
+    { "Self Care Style", &SpooletAudioProcessorEditor::selfCareStyleButton, &SpooletAudioProcessor::selfCareDirectionParam, 0 },
+    { "Qualty Enable", &SpooletAudioProcessorEditor::qualtyEnableButton, &SpooletAudioProcessor::tapeFilterBypassParam, 1 },
 } };
 
 const ChoiceToggle* findChoiceToggle (const juce::String& componentId)

@@ -4,7 +4,9 @@
 
 #include <array>
 
+class GrellmoorImageButton;
 class SpooletAudioProcessor;
+class SpooletAudioProcessorEditor;
 
 /** The editor's three two-way toggles and the choice parameter each stands for.
 
@@ -15,6 +17,7 @@ class SpooletAudioProcessor;
 struct ChoiceToggle
 {
     const char* componentId;
+    GrellmoorImageButton SpooletAudioProcessorEditor::*button;
     juce::AudioParameterChoice* SpooletAudioProcessor::*parameter;
     int indexWhenOn;
 
