@@ -75,8 +75,8 @@ TEST_F (Tick, GlitchAutomationSwitchesTheGroupWithOneRepaint)
     tick();
     EXPECT_EQ (editor->glitchCenterReadout->getValue(), 2500.0f);
     EXPECT_EQ (log->wholeWindow(), 0);
-    EXPECT_TRUE (log->touched (editor->glitchCenterReadout->getBounds()));
-    EXPECT_FALSE (log->touched (editor->glitchLengthReadout->getBounds()));
+    EXPECT_EQ (log->touching (editor->glitchCenterReadout->getBounds()), 1);
+    EXPECT_EQ (log->touching (editor->glitchLengthReadout->getBounds()), 0);
 
     // Back off: hidden again, the readouts keep their digits while hidden.
     setParameter (p.glitchEnableParam, 0.0f);
@@ -120,12 +120,12 @@ TEST_F (Tick, TankCountsOnlyTheSlotThatMovedAndWrapsAt16)
 {
     tick();
     tick();
-    EXPECT_FALSE (log->touched (editor->tank->getBounds()));
+    EXPECT_EQ (log->touching (editor->tank->getBounds()), 0);
     const auto before = std::vector<int> (std::begin (editor->tank->changeCounters), std::end (editor->tank->changeCounters));
 
     editor->rateKnob->setValue (2.0, juce::dontSendNotification);
     tick();
-    EXPECT_TRUE (log->touched (editor->tank->getBounds()));
+    EXPECT_EQ (log->touching (editor->tank->getBounds()), 1); // once, for the one slot
     auto expected = before;
     expected[Tank::rate] = (before[Tank::rate] + 1) % 16;
     EXPECT_EQ (std::vector<int> (std::begin (editor->tank->changeCounters), std::end (editor->tank->changeCounters)), expected);
@@ -147,7 +147,7 @@ TEST_F (Tick, TankCountsOnlyTheSlotThatMovedAndWrapsAt16)
         slider->setValue (slider->getMinimum() + 0.25 * (slider->getMaximum() - slider->getMinimum()), juce::dontSendNotification);
         tick();
         for (int s = 0; s < Tank::numSlots; ++s)
-            EXPECT_EQ (editor->tank->changeCounters[s], counters[(size_t) s] + (s == slot ? 1 : 0)) << "slot " << s;
+            EXPECT_EQ (editor->tank->changeCounters[s], (counters[(size_t) s] + (s == slot ? 1 : 0)) % 16) << "slot " << s;
         EXPECT_EQ (editor->tank->tankValues[slot], normalised (*slider));
     }
 }
@@ -156,19 +156,19 @@ TEST_F (Tick, QualityReadoutAndSanityScreenAreFedFromTheirSliders)
 {
     tick();
     tick();
-    EXPECT_FALSE (log->touched (editor->qualtyReadout->getBounds()));
+    EXPECT_EQ (log->touching (editor->qualtyReadout->getBounds()), 0);
     EXPECT_TRUE (log->areas.empty()); // nothing moved, nothing repainted
 
     editor->qualtyKnob->setValue (25.0, juce::dontSendNotification);
     editor->selfCareSlider->setValue (80.0, juce::dontSendNotification);
     tick();
-    EXPECT_TRUE (log->touched (editor->qualtyReadout->getBounds()));
+    EXPECT_EQ (log->touching (editor->qualtyReadout->getBounds()), 1);
     EXPECT_EQ (editor->qualtyReadout->value, normalised (*editor->qualtyKnob));
     EXPECT_EQ (editor->sanityDisplay->level, normalised (*editor->selfCareSlider));
     EXPECT_GT (editor->sanityDisplay->level, 0.5f);
 
     tick();
-    EXPECT_FALSE (log->touched (editor->qualtyReadout->getBounds()));
+    EXPECT_EQ (log->touching (editor->qualtyReadout->getBounds()), 0);
 }
 
 TEST_F (Tick, HelpOffOnlyHidesThePanel)

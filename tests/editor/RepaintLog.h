@@ -24,13 +24,13 @@ public:
         return n;
     }
 
-    /** Whether any repaint touched r. */
-    bool touched (juce::Rectangle<int> r) const
+    /** Repaints that touched r. */
+    int touching (juce::Rectangle<int> r) const
     {
+        int n = 0;
         for (const auto& a : areas)
-            if (a.intersects (r))
-                return true;
-        return false;
+            n += a.intersects (r) ? 1 : 0;
+        return n;
     }
 
     void repaint (const juce::Rectangle<int>& area) override { areas.push_back (area); }
