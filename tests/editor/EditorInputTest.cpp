@@ -2,6 +2,7 @@
 // Buy buttons, the toggles' writes as the host hears them, and help mode driven by the tick.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "EditorProbes.h"
@@ -9,6 +10,7 @@
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
 #include "RepaintLog.h"
+#include "editor/EditorMenu.h"
 
 namespace
 {
@@ -53,6 +55,25 @@ namespace
             return {};
         }
 
+        /** The item texts of the menus on screen, as they read to a screen reader (a dismissed
+            menu's window lingers hidden until the message loop deletes it). */
+        static juce::StringArray shownMenuItems()
+        {
+            juce::StringArray texts;
+            std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+                if (auto* handler = c.getAccessibilityHandler())
+                    if (handler->getRole() == juce::AccessibilityRole::menuItem)
+                        texts.add (handler->getTitle());
+                for (auto* child : c.getChildren())
+                    visit (*child);
+            };
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (desktop.getComponent (i)->isVisible())
+                    visit (*desktop.getComponent (i));
+            return texts;
+        }
+
         /** Clicks toggle b as the framework does: the toggle flips, then its listeners hear of it. */
         static void press (juce::Button& b)
         {
@@ -73,15 +94,23 @@ TEST_F (Input, ARightClickOnTheBareWindowOpensTheMenu)
     click (bareSpot(), juce::ModifierKeys::leftButtonModifier);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
-    // A control takes its own right click.
+    // A control takes its own right click: the Help button answers any button, as buttons do.
     const auto help = editor->helpButton.getBounds().getCentre();
     ASSERT_EQ (editor->getComponentAt (help), &editor->helpButton);
     click (help, juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (p.helpVisible);
 
+    // The enabled items, as a screen reader finds them; help is on, so it offers to close it.
     click (bareSpot(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (shownMenuItems().joinIntoString ("|"), "Reset All to Default|Fuck Me Up|Close Help|Software We Use");
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ (editor->lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff454545));
+
+    editor->menuItemChosen (EditorMenu::help);
+    click (bareSpot(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (shownMenuItems().joinIntoString ("|"), "Reset All to Default|Fuck Me Up|Help|Software We Use");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
 TEST_F (Input, MenuItemsReachTheProcessorAndHelpMode)
