@@ -2,7 +2,13 @@
 
 #include "BinaryData.h"
 #include "EditorTables.h"
+#include "LayoutFileRecord.h"
 #include "PluginProcessor.h"
+#include "editor/ChoiceToggles.h"
+#include "editor/EditorMenu.h"
+#include "editor/HelpMode.h"
+#include "editor/LayoutDrop.h"
+#include "editor/WebLinks.h"
 
 #include <utility>
 
@@ -40,6 +46,12 @@ namespace
     constexpr float fontHeight = 10.0f;
     /** The glitch strips' frames are 122 wide; the part the mouse can grab is narrower. */
     constexpr int glitchThumbWidth = 25;
+
+    /** A slider's value within its own range, 0 to 1, worked out in double precision. */
+    float normalisedValue (const juce::Slider& s)
+    {
+        return (float) ((s.getValue() - s.getMinimum()) / (s.getMaximum() - s.getMinimum()));
+    }
 }
 
 SpooletAudioProcessorEditor::SpooletAudioProcessorEditor (SpooletAudioProcessor& p)
@@ -278,12 +290,116 @@ void SpooletAudioProcessorEditor::updateGlitchVis (bool repaintEditor)
 
 void SpooletAudioProcessorEditor::timerCallback()
 {
-    // The sliders follow their parameters on their own polls; nothing else is pulled yet.
+    reloadChangedLayoutFile();
+    const bool glitchOn = followChoiceParameters();
+
+    if (helpButton.getToggleState())
+        HelpMode::step ({ *this, layout.layoutHoverAreas, toolTips, qualityTooltipRing, *helpPanel }, hoveredReadout,
+                        getLocalPoint (nullptr, juce::Desktop::getMousePosition()),
+                        juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(), glitchOn);
+    else if (helpPanel->isVisible())
+        helpPanel->setVisible (false); // bubbles and ring stay as they are until help mode runs again
+
+    feedDisplays();
 }
 
-void SpooletAudioProcessorEditor::buttonClicked (juce::Button*)
+void SpooletAudioProcessorEditor::reloadChangedLayoutFile()
 {
-    // A click only flips the toggle on screen; the toggles do not write their parameters yet.
+    auto* file = processorRef.layoutFile.get();
+    if (file == nullptr || file->path.isEmpty())
+        return;
+
+    const auto changed = file->changedStamp();
+    if (! changed.has_value())
+        return;
+
+    // Stamped before it is read: a save that lands during the read shows as a change on the
+    // next tick instead of going unseen. An unreadable file loads as an empty text, which the
+    // loader answers with the built-in layout and its error text.
+    file->setStamp (changed);
+    update_json_layout (juce::File (file->path).loadFileAsString().toStdString());
+    resized();
+    repaint();
+}
+
+bool SpooletAudioProcessorEditor::followChoiceParameters()
+{
+    for (const auto& toggle : CHOICE_TOGGLES)
+        (this->*toggle.button).setToggleState (toggle.isOnFor ((processorRef.*toggle.parameter)->getIndex()),
+                                               juce::dontSendNotification);
+
+    // The group switches, and the window repaints, only on the first tick after a change.
+    const bool glitchOn = glitchMaybeButton.getToggleState();
+    if (glitchOn)
+    {
+        glitchLengthReadout->SetValue ((float) glitchLengthSlider->getValue());
+        glitchProbReadout->SetValue ((float) glitchProbSlider->getValue());
+        glitchCenterReadout->SetValue ((float) glitchCenterSlider->getValue());
+        glitchWidthReadout->SetValue ((float) glitchWidthSlider->getValue());
+    }
+    if (glitchLengthSlider->isVisible() != glitchOn)
+        updateGlitchVis (true);
+
+    const bool qualityOff = qualtyEnableButton.getToggleState();
+    if (qualtyOffOverlay.isVisible() != qualityOff)
+        qualtyOffOverlay.setVisible (qualityOff);
+
+    return glitchOn;
+}
+
+void SpooletAudioProcessorEditor::feedDisplays()
+{
+    // The screen repaints on its own timer; the meter and the tank only when their input moved.
+    sanityDisplay->level = normalisedValue (*selfCareSlider);
+    qualtyReadout->feed (normalisedValue (*qualtyKnob));
+    tank->feed ({ normalisedValue (*desyncMidSlider), normalisedValue (*dltaKnob), normalisedValue (*desyncHighSlider),
+                  normalisedValue (*rateKnob), normalisedValue (*desyncLowSlider) });
+}
+
+void SpooletAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+        return;
+
+    // Plug-ins are built without modal loops, so the menu cannot block here as a modal show
+    // would: its result is served when it closes, as a modal show would have returned it.
+    // The menu closes with the editor, and a result arriving after that is dropped.
+    EditorMenu::build (processorRef.helpVisible, lookAndFeel)
+        .showMenuAsync (juce::PopupMenu::Options().withDeletionCheck (*this).withMousePosition(),
+                        [editor = juce::Component::SafePointer<SpooletAudioProcessorEditor> (this)] (int id) {
+                            if (editor != nullptr)
+                                editor->menuItemChosen (id);
+                        });
+}
+
+void SpooletAudioProcessorEditor::menuItemChosen (int id)
+{
+    EditorMenu::serve (id, processorRef, [this] {
+        // Exactly what a click on the Help button does.
+        helpButton.setToggleState (! helpButton.getToggleState(), juce::dontSendNotification);
+        buttonClicked (&helpButton);
+    });
+}
+
+void SpooletAudioProcessorEditor::buttonClicked (juce::Button* b)
+{
+    if (b == &buyButton)
+    {
+        WebLinks::open (MERCH_URL);
+        return;
+    }
+
+    if (b == &helpButton)
+    {
+        processorRef.helpVisible = helpButton.getToggleState();
+        helpPanel->setVisible (processorRef.helpVisible);
+        repaint();
+        return;
+    }
+
+    for (const auto& toggle : CHOICE_TOGGLES)
+        if (b == &(this->*toggle.button))
+            writeChoiceInGesture (*(processorRef.*toggle.parameter), toggle.indexFor (b->getToggleState()));
 }
 
 bool SpooletAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
@@ -291,7 +407,15 @@ bool SpooletAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArra
     return ! files.isEmpty();
 }
 
-void SpooletAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
+void SpooletAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
 {
-    // Dropped layout descriptions are not taken yet.
+    LayoutDrop::take (files, processorRef.layoutFile, [this] (std::string text) {
+        update_json_layout (std::move (text));
+        resized();
+        repaint();
+    });
 }
+
+void SpooletAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int) {}
+
+void SpooletAudioProcessorEditor::fileDragExit (const juce::StringArray&) {}

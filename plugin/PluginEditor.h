@@ -46,10 +46,22 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     /** Places every direct child by its component ID from the layout maps. */
     void resized() override;
+    /** A right press on the window itself opens the context menu. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    /** The 16 ms tick: reloads a changed layout file, pulls the choice parameters into their
+        toggles, runs help mode and feeds the displays from their sliders. */
     void timerCallback() override;
+    /** Help switches help mode, Buy opens the shop, a toggle writes its choice parameter. */
     void buttonClicked (juce::Button* button) override;
+    /** Any non-empty list: what the files hold is only known once they are dropped. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    /** Takes the first file when it is a layout description, and watches it from then on. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+
+    /** Serves the item the context menu returned (0 when it was dismissed). */
+    void menuItemChosen (int id);
 
     /** Loads a layout description (the built-in one when text fails) into the maps and the
         help panel's texts; places nothing, so callers call resized() afterwards. */
@@ -95,6 +107,14 @@ public:
     juce::ImageComponent qualtyOffOverlay;
 
 private:
+    /** Loads the dropped layout file again when it changed on disk since it was last read. */
+    void reloadChangedLayoutFile();
+    /** Sets the toggles from their parameters, switches the glitch group and the quality
+        overlay with them, and feeds the glitch readouts; returns whether glitch is on. */
+    bool followChoiceParameters();
+    /** Feeds the self-care screen, the quality meter and the tank from their sliders. */
+    void feedDisplays();
+
     /** Makes a slider by its recipe, binds it and adds it on top; a shadow follows its value. */
     std::unique_ptr<TextureSlider> makeSlider (juce::AudioParameterFloat* parameter, float doubleClickDefault,
                                                float interval, juce::Slider::SliderStyle style,
