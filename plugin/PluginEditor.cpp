@@ -313,11 +313,16 @@ void SpooletAudioProcessorEditor::reloadChangedLayoutFile()
     if (! changed.has_value())
         return;
 
+    // A path that cannot be opened as a file right now (a folder in its place, no read access)
+    // keeps the layout on show, and its stamp unrecorded so that it loads once it can be read.
+    juce::FileInputStream in (juce::File (file->path));
+    if (! in.openedOk() || ! juce::File (file->path).existsAsFile())
+        return;
+
     // Stamped before it is read: a save that lands during the read shows as a change on the
-    // next tick instead of going unseen. An unreadable file loads as an empty text, which the
-    // loader answers with the built-in layout and its error text.
+    // next tick instead of going unseen.
     file->setStamp (changed);
-    update_json_layout (juce::File (file->path).loadFileAsString().toStdString());
+    update_json_layout (in.readEntireStreamAsString().toStdString());
     resized();
     repaint();
 }

@@ -135,6 +135,24 @@ TEST_F (LayoutFile, ADeletedFileKeepsTheLayoutOnShowAndLoadsWhenItIsBack)
     EXPECT_EQ (noiseKnob().getX(), 60);
 }
 
+TEST_F (LayoutFile, AFileThatCannotBeReadKeepsTheLayoutOnShowAndLoadsWhenItCanBe)
+{
+    save (layoutWithNoiseKnobAt (10), second, 0);
+    drop ({ path() });
+    auto f = folder.getChildFile ("layout.json");
+    ASSERT_TRUE (f.deleteFile());
+    ASSERT_TRUE (f.createDirectory());
+    editor->timerCallback();
+    editor->timerCallback();
+    EXPECT_EQ (noiseKnob().getX(), 10);
+    EXPECT_EQ (error(), "");
+
+    ASSERT_TRUE (f.deleteRecursively());
+    save (layoutWithNoiseKnobAt (70), second + 6, 0);
+    editor->timerCallback();
+    EXPECT_EQ (noiseKnob().getX(), 70);
+}
+
 TEST_F (LayoutFile, AReopenedEditorStartsFromTheBuiltInLayout)
 {
     save (layoutWithNoiseKnobAt (10), second, 0);
