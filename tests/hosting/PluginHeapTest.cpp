@@ -11,8 +11,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
 TEST (HeapCallCounter, SeesTheCallsOfLoadedLibrariesOnly)
@@ -35,13 +35,14 @@ TEST (HeapCallCounter, SeesTheCallsOfLoadedLibrariesOnly)
     descriptor->cleanup (instance);
     dlclose (library);
 
-    // So must the C library's own calls on a caller's behalf.
-    char* copy;
+    // So must the C library's own calls on a caller's behalf (a call that compilers do not
+    // turn into a malloc of their own, as they may with strdup).
+    char* copy = nullptr;
     {
         HeapCallCounter::Scope scope;
-        copy = strdup ("tape");
+        ASSERT_GT (asprintf (&copy, "tape %d", 7), 0);
     }
-    EXPECT_EQ (HeapCallCounter::take(), 1);
+    EXPECT_GT (HeapCallCounter::take(), 0);  // how many is the C library's business
     free (copy);
 
     // Calls off the scope are not counted, nor are the host's own.
