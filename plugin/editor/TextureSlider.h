@@ -60,8 +60,9 @@ public:
     /** Where a knob's frame sits inside a component enlarged to its layout hit box. */
     juce::Point<int> drawOffset;
     juce::AudioParameterFloat* parameter;
-    /** Called after every value change, whoever caused it; never empty. */
-    std::function<void()> onValueChange;
+    /** Called after every value change, whoever caused it; never empty. Named apart from the
+        framework's own onValueChange, which it would otherwise hide. */
+    std::function<void()> afterValueChange;
     /** The layout's hit box in the editor's coordinates, kept for the editor. */
     juce::Rectangle<int> hitbox;
 
