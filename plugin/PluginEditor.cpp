@@ -195,8 +195,8 @@ std::unique_ptr<TextureSlider> SpooletAudioProcessorEditor::makeSlider (juce::Au
     if (shadow != nullptr)
     {
         auto& s = *slider;
-        s.afterValueChange = [shadow, &s] { shadow->followSlider (s); };
-        s.afterValueChange();
+        s.onValueChange = [shadow, &s] { shadow->followSlider (s); };
+        s.onValueChange();
     }
 
     addAndMakeVisible (*slider);

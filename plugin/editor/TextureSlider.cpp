@@ -8,7 +8,7 @@ namespace
 TextureSlider::TextureSlider (juce::AudioParameterFloat* parameterToControl, float doubleClickDefault, float interval, SliderStyle style)
     : juce::Slider (parameterToControl->getName (1024)),
       parameter (parameterToControl),
-      afterValueChange ([] {})
+      onValueChange ([] {})
 {
     const auto& range = parameter->getNormalisableRange();
     setRange (range.start, range.end, interval);
@@ -147,7 +147,7 @@ void TextureSlider::valueChanged()
 {
     if (isHeldByMouse())
         writeParameter ((float) getValue());
-    afterValueChange();
+    onValueChange();
 }
 
 void TextureSlider::timerCallback()

@@ -220,7 +220,7 @@ TEST_F (SliderWindow, DoubleClickWritesTheDefaultWithoutAGestureAndTheSliderCatc
     ParameterLog log (*p.glitchLengthParam);
     hostSets (*glitchLength, 100.0f, log);
     int hooks = 0;
-    glitchLength->afterValueChange = [&] { ++hooks; };
+    glitchLength->onValueChange = [&] { ++hooks; };
 
     // At 100 the thumb spans x 30 to 54.
     click (*glitchLength, { 40.0f, 8.0f });
@@ -258,7 +258,7 @@ TEST_F (SliderWindow, HostAutomationMovesTheSliderButIsNeverEchoed)
 {
     ParameterLog log (*p.glitchLengthParam);
     int hooks = 0;
-    glitchLength->afterValueChange = [&] { ++hooks; };
+    glitchLength->onValueChange = [&] { ++hooks; };
 
     setParameter (p.glitchLengthParam, 250.0f);
     glitchLength->timerCallback();
