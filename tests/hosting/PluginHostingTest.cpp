@@ -2,9 +2,10 @@
 // host sees: its name, its parameters, the stereo layout and that audio passes.
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedPlugin.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -13,64 +14,10 @@ namespace
         "Desync Low", "Desync Mid", "Desync High", "Self-Care Style", "Self-Care", "Decode",
         "Glitch Enable", "Glitch Length", "Glitch Reset Probability", "Glitch Center", "Glitch Width",
     };
-
-    struct FormatCase
-    {
-        const char* formatName;
-        const char* binary;
-    };
-
-    juce::File ancestor (juce::File f, int levels)
-    {
-        while (levels-- > 0)
-            f = f.getParentDirectory();
-        return f;
-    }
-
-    // What each format takes as the plug-in's identifier: the bundle directory for VST3
-    // (binary in TORVEK.vst3/Contents/<arch>/), the plug-in URI for LV2, once the folder
-    // holding the bundle has been searched, and the library itself for VST 2.
-    juce::String identifierFor (juce::AudioPluginFormat& format, const FormatCase& c)
-    {
-        const juce::File binary (c.binary);
-        if (format.getName() == "VST3")
-            return ancestor (binary, 3).getFullPathName();
-        if (format.getName() == "LV2")
-        {
-            const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (ancestor (binary, 2).getFullPathName()), true, false);
-            return uris.isEmpty() ? juce::String() : uris[0];
-        }
-        return binary.getFullPathName();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& c, juce::String& error)
-    {
-        juce::AudioPluginFormatManager manager;
-        manager.addDefaultFormats();
-
-        juce::AudioPluginFormat* format = nullptr;
-        for (auto* f : manager.getFormats())
-            if (f->getName() == c.formatName)
-                format = f;
-        if (format == nullptr)
-        {
-            error = juce::String ("format not available: ") + c.formatName;
-            return nullptr;
-        }
-
-        const auto identifier = identifierFor (*format, c);
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, identifier);
-        if (found.isEmpty())
-        {
-            error = "no plug-in found for " + identifier;
-            return nullptr;
-        }
-        return format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    }
 }
 
 class PluginHosting : public ::testing::TestWithParam<FormatCase> {};
+
 
 TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
 {
@@ -127,8 +74,63 @@ TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
     EXPECT_GT (energy, 100.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting,
-                          ::testing::Values (FormatCase { "VST3", TORVEK_VST3_BINARY },
-                                             FormatCase { "LV2", TORVEK_LV2_BINARY },
-                                             FormatCase { "VST", TORVEK_VST2_BINARY }),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+TEST_P (PluginHosting, NaNParameterValuesFromTheHostLeaveTheOutputFinite)
+{
+    juce::String error;
+    auto plugin = loadPlugin (GetParam(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin->setBusesLayout (stereo));
+    plugin->prepareToPlay (48000.0, 512);
+
+    // Every value the host can set, the host bypass aside, through the format's own path.
+    for (auto* p : plugin->getParameters())
+        if (p->getName (100) != "Bypass")
+            p->setValue (std::numeric_limits<float>::quiet_NaN());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float v = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (v)) << "block " << block << " channel " << ch << " sample " << i;
+                energy += (double) v * v;
+            }
+    }
+    plugin->releaseResources();
+    EXPECT_GT (energy, 100.0);
+}
+
+// The LV2 world of these tests holds a foreign plug-in whose URI sorts before ours, as on a
+// machine with other plug-ins installed; ours must still be the one that loads.
+TEST (PluginFiles, Lv2SearchListsForeignPluginsBesideOurs)
+{
+    juce::AudioPluginFormatManager manager;
+    manager.addDefaultFormats();
+    auto* lv2 = hosted::findFormat (manager, "LV2");
+    ASSERT_NE (lv2, nullptr);
+    const auto uris = hosted::searchLv2 (*lv2);
+    const int ours = uris.indexOf (TORVEK_LV2_URI), foreign = uris.indexOf (FOREIGN_LV2_URI);
+    ASSERT_GE (ours, 0) << uris.joinIntoString (" ");
+    ASSERT_GE (foreign, 0) << uris.joinIntoString (" ");
+    EXPECT_LT (foreign, ours);
+}
+
+// Hosts that list VST 2 plug-ins by file show the file's name.
+TEST (PluginFiles, Vst2LibraryIsNamedAfterThePlugin)
+{
+    EXPECT_EQ (juce::File (TORVEK_VST2_BINARY).getFileName(), "TORVEK.so");
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting, ::testing::ValuesIn (builtFormats), FormatCaseName());
