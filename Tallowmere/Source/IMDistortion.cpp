@@ -7,6 +7,7 @@
 #endif
 
 #include "IMDistortion.h"
+#include "WiderVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ float IMDistortion::ProcessSingle (float x) noexcept
     return E * gain.ProcessSingle();
 }
 
+TALLOWMERE_WIDER_VECTORS
 void IMDistortion::ProcessBlock (int n, float* data) noexcept
 {
     constexpr int chunk = 64;
