@@ -1,4 +1,5 @@
 #include "TapeStage.h"
+#include "WiderVectors.h"
 
 #include <juce_core/juce_core.h>
 
@@ -133,6 +134,7 @@ void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
     channelNoiseFilters[k]->Process ((unsigned) n, channelNoise.data(), channelNoise.data());
 }
 
+TALLOWMERE_WIDER_VECTORS
 void TapeStage::process (int channel, float* x, int n) noexcept
 {
     jassert (n <= preparedBlockSize);

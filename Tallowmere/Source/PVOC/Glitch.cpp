@@ -1,4 +1,5 @@
 #include "PVOC/Glitch.h"
+#include "WiderVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +159,7 @@ void Glitch::ProcessSumBlock (unsigned n, Glitch& band, float* bandData, Glitch&
     band.output.Read (bandData, n, n);
 }
 
+TALLOWMERE_WIDER_VECTORS
 void Glitch::SumComplementaryFrame (Glitch& band, Glitch& rest) noexcept
 {
     float* difference = band.frame.data();
