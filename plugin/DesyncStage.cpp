@@ -1,4 +1,5 @@
 #include "DesyncStage.h"
+#include "WiderVectors.h"
 
 #include "IPP/IPPWrapper.h"
 #include "ResponseTables.h"
@@ -205,6 +206,7 @@ void DesyncStage::setTempoCoefficient (int channel, float coefficient) noexcept
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
 void DesyncStage::shiftBand (size_t ch, size_t b, float target, int n) noexcept
 {
     FrequencyShift& shifter = *frequencyShifters[ch][b];

@@ -117,6 +117,7 @@ void TapeStage::beginBlock (const Settings& settings) noexcept
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
 void TapeStage::drawBlockNoise (WhiteNoise& noise, int n) noexcept
 {
     jassert (n <= preparedBlockSize);
@@ -124,6 +125,7 @@ void TapeStage::drawBlockNoise (WhiteNoise& noise, int n) noexcept
     blockNoiseFilter->Process ((unsigned) n, blockNoise.data(), blockNoise.data());
 }
 
+TALLOWMERE_WIDER_VECTORS
 void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
 {
     jassert (n <= preparedBlockSize);

@@ -1,4 +1,5 @@
 #include "FixedBandCrossover.h"
+#include "WiderVectors.h"
 
 #include "FIRDesign.h"
 
@@ -119,6 +120,7 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
 void FixedBandCrossover::Process (unsigned n, const float* in, float* const* outputs) noexcept
 {
     if (! topBandByDifference)

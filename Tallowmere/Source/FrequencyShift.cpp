@@ -1,4 +1,5 @@
 #include "FrequencyShift.h"
+#include "WiderVectors.h"
 
 FrequencyShift::FrequencyShift (double rate)
     : sampleRate ((float) rate),
@@ -23,6 +24,7 @@ void FrequencyShift::ProcessBlock (float* x, const float* shiftsHz, int n) noexc
     ProcessBlock (x, n, [shiftsHz] (int i) noexcept { return shiftsHz[i]; });
 }
 
+TALLOWMERE_WIDER_VECTORS
 void FrequencyShift::ProcessBlock (float* x, float hz, int n) noexcept
 {
     if (hz != 0.0f)
@@ -48,6 +50,7 @@ void FrequencyShift::ProcessBlock (float* x, float hz, int n) noexcept
         [x, s, c] (int i, float re, float im) noexcept { x[i] = im * c - re * s; });
 }
 
+TALLOWMERE_WIDER_VECTORS
 void FrequencyShift::ProcessBlockRotated (float* x, const float* sines, const float* cosines, int n) noexcept
 {
     hilbert.Run (
