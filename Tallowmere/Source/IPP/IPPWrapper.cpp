@@ -151,44 +151,78 @@ void directBlock (const float* __restrict h, unsigned count, const float* __rest
     }
 }
 
-/** U vectors of 8 floats (4 interleaved complex values each) of the spectral sum: over the
-    rows k, x_k * h_k, where h_k is given as hr = (re, re) and hi = (-im, im) per value so
-    that the complex product is x * hr + swap (x) * hi. Two accumulators per vector keep
-    independent multiply-add chains in flight. */
+// Spectra in planes: the real parts of the values, then their imaginary parts, each plane in
+// groups of 8 values. Within a group the values are in the order 0, 1, 4, 5, 2, 3, 6, 7: the
+// order in which shuffles within 128-bit lanes (one instruction each) take them out of and
+// put them back into the interleaved layout. Products and sums are per value, so the order
+// only has to agree between the planes.
+
+/** Slot in its group of 8 of value j of the group. */
+constexpr unsigned planeSlot (unsigned j) noexcept { return (j & 1) | ((j & 2) << 1) | ((j & 4) >> 1); }
+
+/** Groups u < U of the spectral sum: over the rows k, x_k * h_k, each a spectrum in planes of
+    `plane` floats. Stored interleaved, 16 floats per group. */
 template <unsigned U>
 inline void spectralSumVectors (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
-                                const float* __restrict hr, const float* __restrict hi, unsigned stride, unsigned rows) noexcept
+                                const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
 {
-    Vec8 a[U], b[U];
+    Vec8 re[U], im[U];
     for (unsigned u = 0; u < U; ++u)
-        a[u] = b[u] = Vec8 {};
+        re[u] = im[u] = Vec8 {};
     for (unsigned k = 0; k < rows; ++k)
     {
         const float* x = line + lineOffsets[k];
-        const float* r = hr + std::size_t (k) * stride;
-        const float* i = hi + std::size_t (k) * stride;
+        const float* t = h + std::size_t (k) * stride;
         for (unsigned u = 0; u < U; ++u)
         {
-            const Vec8 v = load8 (x + 8 * u);
-            a[u] += v * load8 (r + 8 * u);
-            b[u] += swapParts (v) * load8 (i + 8 * u);
+            const Vec8 xr = load8 (x + 8 * u), xi = load8 (x + plane + 8 * u);
+            const Vec8 hr = load8 (t + 8 * u), hi = load8 (t + plane + 8 * u);
+            re[u] += xr * hr;
+            re[u] -= xi * hi;
+            im[u] += xr * hi;
+            im[u] += xi * hr;
         }
     }
     for (unsigned u = 0; u < U; ++u)
-        store8 (acc + 8 * u, a[u] + b[u]);
+    {
+        store8 (acc + 16 * u, __builtin_shufflevector (re[u], im[u], 0, 8, 1, 9, 4, 12, 5, 13));
+        store8 (acc + 16 * u + 8, __builtin_shufflevector (re[u], im[u], 2, 10, 3, 11, 6, 14, 7, 15));
+    }
 }
 
-/** acc = sum over rows k of line[lineOffsets[k] ..] x (hr, hi)[k * stride ..], complex and
-    interleaved, over `vectors` groups of 8 floats. */
+/** acc (interleaved, 2 * plane floats) = sum over rows k of line[lineOffsets[k] ..] x
+    h[k * stride ..], both split into planes of real and imaginary parts of `plane` floats,
+    a multiple of 8. */
 TALLOWMERE_SIMD_CLONES
 void spectralSum (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
-                  const float* __restrict hr, const float* __restrict hi, unsigned stride, unsigned rows, unsigned vectors) noexcept
+                  const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
 {
+    const unsigned vectors = plane / 8;
     unsigned v = 0;
     for (; v + 4 <= vectors; v += 4)
-        spectralSumVectors<4> (acc + 8 * v, line + 8 * v, lineOffsets, hr + 8 * v, hi + 8 * v, stride, rows);
+        spectralSumVectors<4> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
     for (; v < vectors; ++v)
-        spectralSumVectors<1> (acc + 8 * v, line + 8 * v, lineOffsets, hr + 8 * v, hi + 8 * v, stride, rows);
+        spectralSumVectors<1> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
+}
+
+/** Splits n interleaved complex values into planes: real parts at re, imaginary parts at im
+    (in the order of planeSlot). Slots of the last group past n are left as they are. */
+TALLOWMERE_SIMD_CLONES
+void splitPlanes (unsigned n, const float* __restrict complexIn, float* __restrict re, float* __restrict im) noexcept
+{
+    unsigned b = 0;
+    for (; b + 8 <= n; b += 8)
+    {
+        const Vec8 lo = load8 (complexIn + 2 * b), hi = load8 (complexIn + 2 * b + 8);
+        store8 (re + b, __builtin_shufflevector (lo, hi, 0, 2, 8, 10, 4, 6, 12, 14));
+        store8 (im + b, __builtin_shufflevector (lo, hi, 1, 3, 9, 11, 5, 7, 13, 15));
+    }
+    for (; b < n; ++b)
+    {
+        const unsigned slot = b - (b & 7) + planeSlot (b & 7);
+        re[slot] = complexIn[2 * b];
+        im[slot] = complexIn[2 * b + 1];
+    }
 }
 
 // A real sequence of N points, read as N/2 complex values z[n] = x[2n] + i x[2n+1], has
@@ -597,7 +631,9 @@ namespace FFT
 // least B samples old, are summed in the spectral domain and inverse-transformed once per
 // frame, when its first piece arrives. B follows the caller's block size, so a host that
 // calls with its prepared block size takes the spectral path on every frame. Spectra are
-// kept in split real/imaginary arrays so that the complex multiply-accumulate vectorises.
+// kept as a plane of real parts followed by a plane of imaginary parts, so that the complex
+// multiply-accumulate runs on whole vectors without shuffles and a morph blends each value
+// once; only the transforms see them interleaved.
 struct FIRFilter::Impl
 {
     Impl (unsigned maxBlock, unsigned maxTapsIn)
@@ -605,8 +641,8 @@ struct FIRFilter::Impl
     {
         partitionSize = choosePartitionSize (maxTaps, maxBlock);
         const unsigned B = partitionSize;
-        spectrumStride = unsigned (roundUpToLine (2 * (B + 1)));
-        spectrumVectors = (2 * (B + 1) + 7) / 8;
+        spectrumPlane = (B + 1 + 7) / 8 * 8;
+        spectrumStride = unsigned (roundUpToLine (2 * spectrumPlane));
         maxPartitions = (maxTaps + B - 1) / B;
 
         taps = allocateFloats (std::size_t (maxPartitions) * B);
@@ -617,8 +653,7 @@ struct FIRFilter::Impl
         if (maxPartitions > 1)
         {
             const std::size_t spectra = std::size_t (maxPartitions) * spectrumStride;
-            tapHr = allocateFloats (spectra);
-            tapHi = allocateFloats (spectra);
+            tapSpectra = allocateFloats (spectra);
             line = allocateFloats (spectra);
             acc = allocateFloats (spectrumStride);
             fftBuffer = allocateFloats (2 * B);
@@ -711,8 +746,7 @@ struct FIRFilter::Impl
                 kernel.taps = allocateFloats (length);
                 if (maxPartitions > 1)
                 {
-                    kernel.hr = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
-                    kernel.hi = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
+                    kernel.spectra = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
                 }
             }
             std::fill (kernel.taps.get(), kernel.taps.get() + length, 0.0f);
@@ -722,8 +756,7 @@ struct FIRFilter::Impl
         for (auto& kernel : morphKernels)
             if (maxPartitions > 1)
                 for (unsigned k = 0; k < partitionsFor (count, partitionSize); ++k)
-                    transformTaps (kernel.taps.get() + std::size_t (k) * partitionSize, kernel.hr.get() + std::size_t (k) * spectrumStride,
-                                   kernel.hi.get() + std::size_t (k) * spectrumStride);
+                    transformTaps (kernel.taps.get() + std::size_t (k) * partitionSize, kernel.spectra.get() + std::size_t (k) * spectrumStride);
         morphCount = count;
         return setMorph (0.0f);
     }
@@ -754,13 +787,11 @@ struct FIRFilter::Impl
         {
             const unsigned used = partitionsFor (count, B);
             const std::size_t inUse = std::size_t (used) * spectrumStride;
-            blendSpectra (inUse, morphKernels[0].hr.get(), morphKernels[1].hr.get(), v, w, tapHr.get());
-            blendSpectra (inUse, morphKernels[0].hi.get(), morphKernels[1].hi.get(), v, w, tapHi.get());
+            blendSpectra (inUse, morphKernels[0].spectra.get(), morphKernels[1].spectra.get(), v, w, tapSpectra.get());
             const std::size_t wasInUse = std::size_t (partitionsFor (oldCount, B)) * spectrumStride;
             if (wasInUse > inUse)
             {
-                std::fill (tapHr.get() + inUse, tapHr.get() + wasInUse, 0.0f);
-                std::fill (tapHi.get() + inUse, tapHi.get() + wasInUse, 0.0f);
+                std::fill (tapSpectra.get() + inUse, tapSpectra.get() + wasInUse, 0.0f);
             }
         }
 
@@ -787,8 +818,8 @@ struct FIRFilter::Impl
     }
 
     /** Spectrum of B taps, zero-padded to 2B and scaled by the inverse transform's 1/(2B),
-        stored as (re, re) and (-im, im) per value for spectralSum. */
-    void transformTaps (const float* source, float* __restrict hr, float* __restrict hi) noexcept
+        stored in planes for spectralSum. */
+    void transformTaps (const float* source, float* spectrumOut) noexcept
     {
         const unsigned B = partitionSize;
         const float scale = 1.0f / float (2 * B);
@@ -798,21 +829,13 @@ struct FIRFilter::Impl
         // The accumulator is free here: it is refilled before every inverse transform.
         float* spectrum = acc.get();
         transform->forward (fftBuffer.get(), spectrum);
-        for (unsigned b = 0; b <= B; ++b)
-        {
-            const float re = spectrum[2 * b], im = spectrum[2 * b + 1];
-            hr[2 * b] = re;
-            hr[2 * b + 1] = re;
-            hi[2 * b] = -im;
-            hi[2 * b + 1] = im;
-        }
+        splitPlanes (B + 1, spectrum, spectrumOut, spectrumOut + spectrumPlane);
     }
 
     void transformPartition (unsigned k) noexcept
     {
         if (maxPartitions > 1)
-            transformTaps (taps.get() + std::size_t (k) * partitionSize, tapHr.get() + std::size_t (k) * spectrumStride,
-                           tapHi.get() + std::size_t (k) * spectrumStride);
+            transformTaps (taps.get() + std::size_t (k) * partitionSize, tapSpectra.get() + std::size_t (k) * spectrumStride);
     }
 
     /** acc = sum over partitions k >= first of (spectrum k - first frames older than the
@@ -823,8 +846,8 @@ struct FIRFilter::Impl
         const unsigned rows = usedPartitions - first;
         for (unsigned r = 0; r < rows; ++r)
             lineOffsets[r] = ((source.newest + maxPartitions - r) % maxPartitions) * spectrumStride;
-        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
-                     tapHi.get() + std::size_t (first) * spectrumStride, spectrumStride, rows, spectrumVectors);
+        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), tapSpectra.get() + std::size_t (first) * spectrumStride,
+                     spectrumStride, spectrumPlane, rows);
         // The accumulator is refilled before every use, so the split pass may overwrite it.
         transform->inverse (acc.get(), acc.get(), fftBuffer.get(), 1.0f);
     }
@@ -850,7 +873,11 @@ struct FIRFilter::Impl
         if (maxPartitions > 1)
         {
             newest = (newest + 1) % maxPartitions;
-            transform->forward (history.get(), line.get() + std::size_t (newest) * spectrumStride);
+            // The accumulator is refilled before every inverse transform, so it may hold the
+            // interleaved spectrum on its way into the line.
+            transform->forward (history.get(), acc.get());
+            float* slot = line.get() + std::size_t (newest) * spectrumStride;
+            splitPlanes (B + 1, acc.get(), slot, slot + spectrumPlane);
         }
         std::memcpy (history.get(), history.get() + B, B * sizeof (float));
         fill = 0;
@@ -923,13 +950,13 @@ struct FIRFilter::Impl
     struct MorphKernel
     {
         AlignedFloats taps;   // maxPartitions * B, zero past morphCount
-        AlignedFloats hr, hi; // partition spectra, scaled and laid out like tapHr / tapHi
+        AlignedFloats spectra; // partition spectra, scaled and laid out like tapSpectra
     };
 
     unsigned maxTaps;
     unsigned partitionSize = 64;
-    unsigned spectrumStride = 144; // floats per spectrum: B + 1 interleaved complex values, padded
-    unsigned spectrumVectors = 17; // groups of 8 floats that cover B + 1 complex values
+    unsigned spectrumPlane = 72;   // floats per plane of a spectrum: B + 1 values, padded to whole vectors
+    unsigned spectrumStride = 144; // floats per spectrum: its two planes, padded
     unsigned maxPartitions = 1; // partitions the filter has room for
     unsigned tapCount = 0;      // taps in use; taps past it are 0
     unsigned headCount = 0;     // min (tapCount, partitionSize)
@@ -945,9 +972,9 @@ struct FIRFilter::Impl
     AlignedFloats headReversed;  // the head's taps, last first
     AlignedFloats history;       // previous frame of input, then the one being filled
     AlignedFloats tailOut;       // tail contribution to the frame being filled
-    AlignedFloats tapHr, tapHi;  // partition spectra (scaled by 1/(2B)) as (re, re) and (-im, im) per value
+    AlignedFloats tapSpectra;    // partition spectra (scaled by 1/(2B)), real parts then imaginary parts
     AlignedFloats line;          // frequency-domain delay line: spectra of the last maxPartitions windows
-    AlignedFloats acc;           // spectral accumulator, the inverse transform's input
+    AlignedFloats acc;           // spectral accumulator (interleaved), the inverse transform's input
     AlignedFloats fftBuffer;     // 2B real samples
     std::unique_ptr<unsigned[]> lineOffsets; // per row of a spectral sum, the offset of its spectrum in line
     std::array<MorphKernel, 2> morphKernels;
