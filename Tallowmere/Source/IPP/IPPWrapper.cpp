@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -701,6 +702,7 @@ struct FIRFilter::Impl
     /** Returns the number of taps in use after the update. */
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
     {
+        ownSpectra();
         writeMorphedTail();
         count = std::min (count, maxTaps);
         const unsigned B = partitionSize;
@@ -745,9 +747,7 @@ struct FIRFilter::Impl
             {
                 kernel.taps = allocateFloats (length);
                 if (maxPartitions > 1)
-                {
                     kernel.spectra = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
-                }
             }
             std::fill (kernel.taps.get(), kernel.taps.get() + length, 0.0f);
         }
@@ -758,6 +758,8 @@ struct FIRFilter::Impl
                 for (unsigned k = 0; k < partitionsFor (count, partitionSize); ++k)
                     transformTaps (kernel.taps.get() + std::size_t (k) * partitionSize, kernel.spectra.get() + std::size_t (k) * spectrumStride);
         morphCount = count;
+        kernelsId = nextKernelsId();
+        matchedKernelsId = 0;
         return setMorph (0.0f);
     }
 
@@ -766,10 +768,77 @@ struct FIRFilter::Impl
     {
         if (morphKernels[0].taps == nullptr)
             return tapCount;
+        ownSpectra();
+        const unsigned oldCount = tapCount;
+        morphTimeDomain (w);
+        if (maxPartitions > 1)
+            blendOwnSpectra (w, oldCount);
+        useTaps (morphCount, true, true);
+        return tapCount;
+    }
 
+    /** As setMorph, with the partition spectra read from leader's, which has the same morph
+        kernels and has just been set to the same w; no blend of its own. */
+    unsigned followMorph (const Impl& leader, float w) noexcept
+    {
+        if (morphKernels[0].taps == nullptr)
+            return tapCount;
+        morphTimeDomain (w);
+        spectraSource = &leader;
+        followedVersion = leader.spectraVersion;
+        useTaps (morphCount, true, true);
+        return tapCount;
+    }
+
+    /** Whether this filter's morph kernels equal filter's, in a filter of the same shape.
+        Compares the kernels once per pair of SetMorphKernels calls. */
+    bool hasMorphKernelsOf (const Impl& filter) noexcept
+    {
+        if (filter.kernelsId == 0 || ! sharesShapeWith (filter))
+            return false;
+        if (filter.kernelsId == matchedKernelsId)
+            return true;
+        const std::size_t bytes = std::size_t (morphCount) * sizeof (float);
+        const bool same = kernelsId != 0 && morphCount == filter.morphCount
+                          && std::memcmp (morphKernels[0].taps.get(), filter.morphKernels[0].taps.get(), bytes) == 0
+                          && std::memcmp (morphKernels[1].taps.get(), filter.morphKernels[1].taps.get(), bytes) == 0;
+        if (same)
+            matchedKernelsId = filter.kernelsId;
+        return same;
+    }
+
+    /** A number no other SetMorphKernels call in the process was given. */
+    static std::uint64_t nextKernelsId() noexcept
+    {
+        static std::atomic<std::uint64_t> last { 0 };
+        return ++last;
+    }
+
+    /** The partition spectra in use: a leader's while they are still the ones followed, else
+        this filter's own (rebuilt from its kernels if it followed until now). */
+    const float* spectraInUse() noexcept
+    {
+        if (spectraSource != nullptr && spectraSource->spectraVersion == followedVersion)
+            return spectraSource->tapSpectra.get();
+        ownSpectra();
+        return tapSpectra.get();
+    }
+
+    /** Stops following a leader's spectra: blends this filter's own for its morph position. */
+    void ownSpectra() noexcept
+    {
+        if (spectraSource == nullptr)
+            return;
+        spectraSource = nullptr;
+        // Whatever the own spectra held before, all of them past the morph's are cleared.
+        blendOwnSpectra (pendingMorph, maxTaps);
+    }
+
+    /** The head's taps of the morph at w; the rest of the taps are left for writeMorphedTail. */
+    void morphTimeDomain (float w) noexcept
+    {
         const unsigned B = partitionSize;
         const unsigned count = morphCount;
-        const unsigned oldCount = tapCount;
         const float* a = morphKernels[0].taps.get();
         const float* b = morphKernels[1].taps.get();
         // The same expression, in the same precision, as a table of morphed kernels would use.
@@ -782,21 +851,19 @@ struct FIRFilter::Impl
         std::fill (taps.get() + head, taps.get() + B, 0.0f);
         pendingMorph = w;
         tailPending = maxPartitions > 1;
+    }
 
-        if (maxPartitions > 1)
-        {
-            const unsigned used = partitionsFor (count, B);
-            const std::size_t inUse = std::size_t (used) * spectrumStride;
-            blendSpectra (inUse, morphKernels[0].spectra.get(), morphKernels[1].spectra.get(), v, w, tapSpectra.get());
-            const std::size_t wasInUse = std::size_t (partitionsFor (oldCount, B)) * spectrumStride;
-            if (wasInUse > inUse)
-            {
-                std::fill (tapSpectra.get() + inUse, tapSpectra.get() + wasInUse, 0.0f);
-            }
-        }
-
-        useTaps (count, true, true);
-        return tapCount;
+    /** Own partition spectra of the morph at w; those of partitions that held taps of the
+        oldCount before and hold none now are cleared. */
+    void blendOwnSpectra (float w, unsigned oldCount) noexcept
+    {
+        const unsigned B = partitionSize;
+        const std::size_t inUse = std::size_t (partitionsFor (morphCount, B)) * spectrumStride;
+        blendSpectra (inUse, morphKernels[0].spectra.get(), morphKernels[1].spectra.get(), 1.0f - w, w, tapSpectra.get());
+        const std::size_t wasInUse = std::size_t (partitionsFor (std::min (oldCount, maxTaps), B)) * spectrumStride;
+        if (wasInUse > inUse)
+            std::fill (tapSpectra.get() + inUse, tapSpectra.get() + wasInUse, 0.0f);
+        ++spectraVersion;
     }
 
     /** Takes count taps into use after their time-domain copy and spectra were updated. */
@@ -836,6 +903,7 @@ struct FIRFilter::Impl
     {
         if (maxPartitions > 1)
             transformTaps (taps.get() + std::size_t (k) * partitionSize, tapSpectra.get() + std::size_t (k) * spectrumStride);
+        ++spectraVersion;
     }
 
     /** acc = sum over partitions k >= first of (spectrum k - first frames older than the
@@ -846,7 +914,7 @@ struct FIRFilter::Impl
         const unsigned rows = usedPartitions - first;
         for (unsigned r = 0; r < rows; ++r)
             lineOffsets[r] = ((source.newest + maxPartitions - r) % maxPartitions) * spectrumStride;
-        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), tapSpectra.get() + std::size_t (first) * spectrumStride,
+        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), spectraInUse() + std::size_t (first) * spectrumStride,
                      spectrumStride, spectrumPlane, rows);
         // The accumulator is refilled before every use, so the split pass may overwrite it.
         transform->inverse (acc.get(), acc.get(), fftBuffer.get(), 1.0f);
@@ -967,6 +1035,11 @@ struct FIRFilter::Impl
     unsigned morphCount = 0;
     float pendingMorph = 0.0f;  // the morph position of the taps past the head, while tailPending
     bool tailPending = false;   // the taps past the head still await writeMorphedTail
+    std::uint64_t spectraVersion = 0; // counts the changes of tapSpectra
+    const Impl* spectraSource = nullptr; // the leader whose spectra a followed morph reads
+    std::uint64_t followedVersion = 0; // the leader's spectraVersion when it was followed
+    std::uint64_t kernelsId = 0;       // names the morph kernels, unique in the process; 0 before any
+    std::uint64_t matchedKernelsId = 0; // the id of other kernels found equal to these
 
     AlignedFloats taps;          // maxPartitions * B, zero past tapCount
     AlignedFloats headReversed;  // the head's taps, last first
@@ -1003,6 +1076,20 @@ void FIRFilter::SetMorphKernels (unsigned count, const float* a, const float* b)
 void FIRFilter::SetMorph (float w) noexcept
 {
     tapCount = impl->setMorph (w);
+}
+
+void FIRFilter::SetMorphShared (FIRFilter* const* filters, unsigned count, float w) noexcept
+{
+    if (count == 0)
+        return;
+    Impl& leader = *filters[0]->impl;
+    filters[0]->tapCount = leader.setMorph (w);
+    for (unsigned k = 1; k < count; ++k)
+    {
+        Impl& f = *filters[k]->impl;
+        const bool follows = &f != &leader && leader.maxPartitions > 1 && f.hasMorphKernelsOf (leader);
+        filters[k]->tapCount = follows ? f.followMorph (leader, w) : f.setMorph (w);
+    }
 }
 
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept
