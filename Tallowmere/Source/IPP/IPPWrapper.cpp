@@ -912,8 +912,8 @@ struct FIRFilter::Impl
     void inverseOfSum (const Impl& source, unsigned first) noexcept
     {
         const unsigned rows = usedPartitions - first;
-        for (unsigned r = 0; r < rows; ++r)
-            lineOffsets[r] = ((source.newest + maxPartitions - r) % maxPartitions) * spectrumStride;
+        for (unsigned r = 0, slot = source.newest; r < rows; ++r, slot = (slot == 0 ? maxPartitions : slot) - 1)
+            lineOffsets[r] = slot * spectrumStride;
         spectralSum (acc.get(), source.line.get(), lineOffsets.get(), spectraInUse() + std::size_t (first) * spectrumStride,
                      spectrumStride, spectrumPlane, rows);
         // The accumulator is refilled before every use, so the split pass may overwrite it.
