@@ -191,19 +191,30 @@ inline void spectralSumVectors (float* __restrict acc, const float* __restrict l
     }
 }
 
-/** acc (interleaved, 2 * plane floats) = sum over rows k of line[lineOffsets[k] ..] x
-    h[k * stride ..], both split into planes of real and imaginary parts of `plane` floats,
-    a multiple of 8. */
+/** acc (interleaved, 2 * plane + 2 floats) = sum over rows k of line[lineOffsets[k] ..] x
+    h[k * stride ..], spectra of `plane` + 1 values (a multiple of 8, plus one) kept in planes
+    of real and imaginary parts: the values 0 and `plane` of a real sequence's spectrum are
+    real, so the last one is kept as the imaginary part of the first. */
 TALLOWMERE_SIMD_CLONES
 void spectralSum (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
                   const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
 {
+    // The complex product of the packed first values gives x0 h0 - xN hN as its real part;
+    // the sum of xN hN on its own restores x0 h0 and is the last value.
+    float last = 0.0f;
+    for (unsigned k = 0; k < rows; ++k)
+        last += line[lineOffsets[k] + plane] * h[std::size_t (k) * stride + plane];
+
     const unsigned vectors = plane / 8;
     unsigned v = 0;
     for (; v + 4 <= vectors; v += 4)
         spectralSumVectors<4> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
     for (; v < vectors; ++v)
         spectralSumVectors<1> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
+    acc[0] += last;
+    acc[1] = 0.0f;
+    acc[2 * plane] = last;
+    acc[2 * plane + 1] = 0.0f;
 }
 
 /** Splits n interleaved complex values into planes: real parts at re, imaginary parts at im
@@ -642,7 +653,7 @@ struct FIRFilter::Impl
     {
         partitionSize = choosePartitionSize (maxTaps, maxBlock);
         const unsigned B = partitionSize;
-        spectrumPlane = (B + 1 + 7) / 8 * 8;
+        spectrumPlane = B; // a power of two, at least 16
         spectrumStride = unsigned (roundUpToLine (2 * spectrumPlane));
         maxPartitions = (maxTaps + B - 1) / B;
 
@@ -656,7 +667,7 @@ struct FIRFilter::Impl
             const std::size_t spectra = std::size_t (maxPartitions) * spectrumStride;
             tapSpectra = allocateFloats (spectra);
             line = allocateFloats (spectra);
-            acc = allocateFloats (spectrumStride);
+            acc = allocateFloats (2 * B + 2);
             fftBuffer = allocateFloats (2 * B);
             lineOffsets.reset (new unsigned[maxPartitions]());
             transform = std::make_unique<RealTransform> (int (2 * B));
@@ -896,7 +907,16 @@ struct FIRFilter::Impl
         // The accumulator is free here: it is refilled before every inverse transform.
         float* spectrum = acc.get();
         transform->forward (fftBuffer.get(), spectrum);
-        splitPlanes (B + 1, spectrum, spectrumOut, spectrumOut + spectrumPlane);
+        packSpectrum (spectrum, spectrumOut);
+    }
+
+    /** The real transform's B + 1 interleaved values into planes, the last one as the first's
+        imaginary part (see spectralSum). */
+    void packSpectrum (const float* spectrum, float* planes) const noexcept
+    {
+        const unsigned B = partitionSize;
+        splitPlanes (B, spectrum, planes, planes + spectrumPlane);
+        planes[spectrumPlane] = spectrum[2 * B];
     }
 
     void transformPartition (unsigned k) noexcept
@@ -945,7 +965,7 @@ struct FIRFilter::Impl
             // interleaved spectrum on its way into the line.
             transform->forward (history.get(), acc.get());
             float* slot = line.get() + std::size_t (newest) * spectrumStride;
-            splitPlanes (B + 1, acc.get(), slot, slot + spectrumPlane);
+            packSpectrum (acc.get(), slot);
         }
         std::memcpy (history.get(), history.get() + B, B * sizeof (float));
         fill = 0;
@@ -1023,7 +1043,7 @@ struct FIRFilter::Impl
 
     unsigned maxTaps;
     unsigned partitionSize = 64;
-    unsigned spectrumPlane = 72;   // floats per plane of a spectrum: B + 1 values, padded to whole vectors
+    unsigned spectrumPlane = 64;   // floats per plane of a spectrum: B values, the last one packed into the first
     unsigned spectrumStride = 144; // floats per spectrum: its two planes, padded
     unsigned maxPartitions = 1; // partitions the filter has room for
     unsigned tapCount = 0;      // taps in use; taps past it are 0
