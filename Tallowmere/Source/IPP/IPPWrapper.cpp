@@ -695,6 +695,26 @@ struct FIRFilter::Impl
 
     static unsigned partitionsFor (unsigned count, unsigned B) noexcept { return (count + B - 1) / B; }
 
+    /** Writes the head's time-domain taps, and their reversed copy for the direct form, that
+        the last morph left out. */
+    void writeMorphedHead() noexcept
+    {
+        if (! headPending)
+            return;
+        headPending = false;
+        const unsigned B = partitionSize;
+        const float* a = morphKernels[0].taps.get();
+        const float* b = morphKernels[1].taps.get();
+        // The same expression, in the same precision, as a table of morphed kernels would use.
+        const float w = pendingMorph, v = 1.0f - w;
+        const unsigned head = std::min (morphCount, B);
+        for (unsigned i = 0; i < head; ++i)
+            taps[i] = a[i] * v + b[i] * w;
+        std::fill (taps.get() + head, taps.get() + B, 0.0f);
+        for (unsigned i = 0; i < headCount; ++i)
+            headReversed[i] = taps[headCount - 1 - i];
+    }
+
     /** Writes the time-domain taps past the head that the last morph left out. */
     void writeMorphedTail() noexcept
     {
@@ -714,6 +734,7 @@ struct FIRFilter::Impl
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
     {
         ownSpectra();
+        writeMorphedHead();
         writeMorphedTail();
         count = std::min (count, maxTaps);
         const unsigned B = partitionSize;
@@ -784,7 +805,7 @@ struct FIRFilter::Impl
         morphTimeDomain (w);
         if (maxPartitions > 1)
             blendOwnSpectra (w, oldCount);
-        useTaps (morphCount, true, true);
+        useTaps (morphCount, false, true);
         return tapCount;
     }
 
@@ -797,7 +818,7 @@ struct FIRFilter::Impl
         morphTimeDomain (w);
         spectraSource = &leader;
         followedVersion = leader.spectraVersion;
-        useTaps (morphCount, true, true);
+        useTaps (morphCount, false, true);
         return tapCount;
     }
 
@@ -845,22 +866,13 @@ struct FIRFilter::Impl
         blendOwnSpectra (pendingMorph, maxTaps);
     }
 
-    /** The head's taps of the morph at w; the rest of the taps are left for writeMorphedTail. */
+    /** Takes the morph at w for the time-domain taps, to be written when they are read. */
     void morphTimeDomain (float w) noexcept
     {
-        const unsigned B = partitionSize;
-        const unsigned count = morphCount;
-        const float* a = morphKernels[0].taps.get();
-        const float* b = morphKernels[1].taps.get();
-        // The same expression, in the same precision, as a table of morphed kernels would use.
-        // Filtering reads only the head's taps; the rest waits for writeMorphedTail, so a move
-        // costs little more than the blend of the spectra.
-        const float v = 1.0f - w;
-        const unsigned head = std::min (count, B);
-        for (unsigned i = 0; i < head; ++i)
-            taps[i] = a[i] * v + b[i] * w;
-        std::fill (taps.get() + head, taps.get() + B, 0.0f);
+        // Only the direct form and a later SetTaps read the time-domain taps: they are written
+        // when one of those needs them, so a move costs little more than the blend of the spectra.
         pendingMorph = w;
+        headPending = true;
         tailPending = maxPartitions > 1;
     }
 
@@ -989,6 +1001,7 @@ struct FIRFilter::Impl
         {
             if (! f.tailReady)
                 f.computeTail (from);
+            f.writeMorphedHead();
             directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get() + fill, out, chunk);
         };
 
@@ -1053,8 +1066,9 @@ struct FIRFilter::Impl
     unsigned newest = 0;        // delay-line slot of the newest input spectrum
     bool tailReady = false;     // tailOut holds the tail of the frame being filled
     unsigned morphCount = 0;
-    float pendingMorph = 0.0f;  // the morph position of the taps past the head, while tailPending
+    float pendingMorph = 0.0f;  // the morph position of the time-domain taps, while they are pending
     bool tailPending = false;   // the taps past the head still await writeMorphedTail
+    bool headPending = false;   // the head's taps still await writeMorphedHead
     std::uint64_t spectraVersion = 0; // counts the changes of tapSpectra
     const Impl* spectraSource = nullptr; // the leader whose spectra a followed morph reads
     std::uint64_t followedVersion = 0; // the leader's spectraVersion when it was followed
