@@ -2,7 +2,7 @@
 // host sees: its name, its parameters, the stereo layout and that audio passes.
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "LoadPlugin.h"
 
 #include <cmath>
 
@@ -13,61 +13,6 @@ namespace
         "Desync Low", "Desync Mid", "Desync High", "Self-Care Style", "Self-Care", "Decode",
         "Glitch Enable", "Glitch Length", "Glitch Reset Probability", "Glitch Center", "Glitch Width",
     };
-
-    struct FormatCase
-    {
-        const char* formatName;
-        const char* binary;
-    };
-
-    juce::File ancestor (juce::File f, int levels)
-    {
-        while (levels-- > 0)
-            f = f.getParentDirectory();
-        return f;
-    }
-
-    // What each format takes as the plug-in's identifier: the bundle directory for VST3
-    // (binary in TORVEK.vst3/Contents/<arch>/), the plug-in URI for LV2, once the folder
-    // holding the bundle has been searched, and the library itself for VST 2.
-    juce::String identifierFor (juce::AudioPluginFormat& format, const FormatCase& c)
-    {
-        const juce::File binary (c.binary);
-        if (format.getName() == "VST3")
-            return ancestor (binary, 3).getFullPathName();
-        if (format.getName() == "LV2")
-        {
-            const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (ancestor (binary, 2).getFullPathName()), true, false);
-            return uris.isEmpty() ? juce::String() : uris[0];
-        }
-        return binary.getFullPathName();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& c, juce::String& error)
-    {
-        juce::AudioPluginFormatManager manager;
-        manager.addDefaultFormats();
-
-        juce::AudioPluginFormat* format = nullptr;
-        for (auto* f : manager.getFormats())
-            if (f->getName() == c.formatName)
-                format = f;
-        if (format == nullptr)
-        {
-            error = juce::String ("format not available: ") + c.formatName;
-            return nullptr;
-        }
-
-        const auto identifier = identifierFor (*format, c);
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, identifier);
-        if (found.isEmpty())
-        {
-            error = "no plug-in found for " + identifier;
-            return nullptr;
-        }
-        return format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    }
 }
 
 class PluginHosting : public ::testing::TestWithParam<FormatCase> {};
