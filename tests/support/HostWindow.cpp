@@ -36,10 +36,12 @@ void keepWindowManagerAtoms()
 
 void pumpMessages (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    // Blocks in the loop's own wait as a host's idle message thread does; a one-shot timer
+    // ends it, so the wait costs no CPU of its own and benchmarks see only the editor.
+    auto done = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (milliseconds, [done] { *done = true; });
+    while (! *done)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 //==============================================================================
