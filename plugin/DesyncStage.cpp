@@ -46,10 +46,19 @@ namespace
 
         The glide runs inside the shifter's loop, whose own work fills the wait of each step on
         the one before. A glide that stops moving stays put for the rest of the block, since
-        its target does not change within a block. */
+        its target does not change within a block, and a shift that stands still from the start
+        leaves its shifter's oscillator still or turning at one speed. */
     void shiftGliding (FrequencyShift& shifter, SmoothFloatAR& smoother, float target, float* band, int n) noexcept
     {
         float current = smoother.current;
+        // A shift whose first step changes nothing stands still for the whole block.
+        const float first = target > current ? smoother.attack : smoother.release;
+        if (current + (target - current) * first == current)
+        {
+            shifter.ProcessBlock (band, current, n);
+            return;
+        }
+
         bool still = false;
         shifter.ProcessBlock (band, n,
                               [&] (int) noexcept

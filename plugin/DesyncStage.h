@@ -17,7 +17,8 @@
     input exactly, so with no shift and no wow the stage is a pure delay apart from the
     shifters' all-pass rotation. Every band runs its own shifter and wow per sample, which
     is the bulk of the stage's work: two oscillators and a Hilbert pair per band and sample.
-    Each shift glides inside its shifter's block loop, and a channel's wows, which sweep in
+    Each shift glides inside its shifter's block loop (a shift of 0 that stands still costs its
+    shifter no oscillator work), and a channel's wows, which sweep in
     step while the bands' phase offsets agree, share one sweep and one delay ramp. The
     self-care shift ramps belong to the plug-in's lifetime rather than to a preparation, so a
     new rate or block size never resets a style glide in progress.

@@ -1,10 +1,3 @@
-// The block passes below vectorise only when sqrt need not set errno and no floating-point
-// trap has to be kept in order, so that selections need not become branches; neither changes
-// a computed value.
-#if defined(__GNUC__) && ! defined(__clang__)
-  #pragma GCC optimize ("no-math-errno", "no-trapping-math")
-#endif
-
 #include "BitSmoosh.h"
 
 #include <algorithm>
@@ -49,7 +42,7 @@ void BitSmoosh::SetRateReduction (float amount) noexcept
 
 namespace
 {
-/** Stretch of samples whose ramp values and clipped samples are kept on the stack. */
+/** Stretch of samples whose ramp values are kept on the stack. */
 constexpr int chunk = 64;
 
 /** The ramp's values for the next n steps, as n calls of ProcessSingle give them; a ramp on its
@@ -67,23 +60,11 @@ bool stepRamp (SmoothFloat& ramp, int n, float* values, float& value) noexcept
         values[i] = ramp.ProcessSingle();
     return true;
 }
-
-/** Truncation toward zero of v, as floor for v > 0 and ceil otherwise give it: every float of
-    magnitude 2^23 or more is whole already, and below that the conversion to int truncates.
-    Written without branches so that a stretch of samples vectorises; the sign of a zero may
-    differ, which the clipper's |q| and sign test make irrelevant. */
-inline float truncate (float v) noexcept
-{
-    const bool small = std::fabs (v) < 8388608.0f;
-    const float inRange = small ? v : 0.0f;
-    const float whole = (float) (int) inRange;
-    return small ? whole : v;
-}
 } // namespace
 
 void BitSmoosh::ProcessBlock (int n, float* data) noexcept
 {
-    float levelValues[chunk], driveValues[chunk], periodValues[chunk], clipped[chunk];
+    float levelValues[chunk], driveValues[chunk], periodValues[chunk];
 
     for (int start = 0; start < n; start += chunk)
     {
@@ -95,47 +76,21 @@ void BitSmoosh::ProcessBlock (int n, float* data) noexcept
         const bool driveMoves = stepRamp (drive, m, driveValues, G);
         const bool periodMoves = stepRamp (holdPeriod, m, periodValues, P);
 
-        // Quantise and clip: no state, so the whole stretch at once.
-        if (! levelsMove && ! driveMoves)
-        {
-            for (int i = 0; i < m; ++i)
-                clipped[i] = SoftClip (truncate (L * (G * x[i])) / L);
-        }
-        else
-        {
-            for (int i = 0; i < m; ++i)
-            {
-                const float l = levelsMove ? levelValues[i] : L;
-                const float g = driveMoves ? driveValues[i] : G;
-                clipped[i] = SoftClip (truncate (l * (g * x[i])) / l);
-            }
-        }
-
-        // Followers and hold, sample by sample, on local copies the stores to x cannot alias.
-        SmoothFloat in = inputFollower, level = levelFollower;
+        // The hold, sample by sample on locals the stores to x cannot alias; a sample is
+        // reduced only when the hold takes it.
         float counter = holdCounter, held = heldOutput;
         for (int i = 0; i < m; ++i)
         {
-            in.SetTarget (x[i]);
-            in.ProcessSingle();
-
-            const float y = clipped[i];
-            const float magnitude = std::fabs (y);
-            level.SetTarget (magnitude < 1e-6f ? in.current : magnitude);
-            level.ProcessSingle();
-
             const float c = counter;
             const float period = periodMoves ? periodValues[i] : P;
             if (c > period)
             {
-                held = y;
+                held = Reduce (x[i], levelsMove ? levelValues[i] : L, driveMoves ? driveValues[i] : G);
                 counter = c - period;
             }
             counter += 1.0f;
             x[i] = held;
         }
-        inputFollower = in;
-        levelFollower = level;
         holdCounter = counter;
         heldOutput = held;
     }

@@ -10,8 +10,8 @@
     The hold carries its fractional remainder from one period to the next, so a period of 3.675
     samples holds for 3 or 4 samples in the right proportion instead of rounding to 4; the cost is
     a hold that jitters by one sample. Every setting glides through its own ramp, so nothing clicks.
-    ProcessBlock quantises and clips a stretch of samples in one vectorisable pass and leaves only
-    the followers and the hold to the sample-by-sample pass.
+    Only the samples the hold takes are quantised and clipped (one in every hold period), and
+    the two envelope followers, which feed nothing, are left standing.
 */
 class BitSmoosh
 {
@@ -34,32 +34,30 @@ public:
     {
         const float L = levels.ProcessSingle();
         const float G = drive.ProcessSingle();
-
-        inputFollower.SetTarget (x);
-        inputFollower.ProcessSingle();
-
-        // Truncation toward zero, so small signals fall silent instead of sticking at -1 level.
-        const float d = G * x;
-        const float v = L * d;
-        const float t = d > 0.0f ? std::floor (v) : std::ceil (v);
-        const float q = t / L;
-
         const float c = holdCounter;
         const float P = holdPeriod.ProcessSingle();
 
-        const float y = SoftClip (q);
-
-        const float magnitude = std::fabs (y);
-        levelFollower.SetTarget (magnitude < 1e-6f ? inputFollower.current : magnitude);
-        levelFollower.ProcessSingle();
-
+        // Only a sample that is taken into the hold reaches the output, so only such a sample
+        // is quantised and clipped.
         if (c > P)
         {
-            heldOutput = y;
+            heldOutput = Reduce (x, L, G);
             holdCounter = c - P;
         }
         holdCounter += 1.0f;
         return heldOutput;
+    }
+
+    /** Drives x by G, truncates it toward zero to L levels per unit and soft-clips it. */
+    static float Reduce (float x, float L, float G) noexcept
+    {
+        // Truncation toward zero (floor above 0, ceil below), so small signals fall silent
+        // instead of sticking at -1 level. Every float of magnitude 2^23 or more is whole
+        // already, and below that the conversion to int truncates, with no library call; only
+        // the sign of a zero may differ, which the clipper ignores.
+        const float v = L * (G * x);
+        const float t = std::fabs (v) < 8388608.0f ? (float) (int) v : v;
+        return SoftClip (t / L);
     }
 
     /** Processes n samples in place, exactly as n calls of ProcessSingle would. */
@@ -88,9 +86,9 @@ public:
     SmoothFloat levels;
     /** Gain before quantising. */
     SmoothFloat drive;
-    /** Follows the input sample; no output depends on it. */
+    /** Would follow the input sample; no output depends on it, so it is not stepped. */
     SmoothFloat inputFollower;
-    /** Follows the clipped magnitude; no output depends on it. */
+    /** Would follow the clipped magnitude; no output depends on it, so it is not stepped. */
     SmoothFloat levelFollower;
     /** Sample-and-hold period in samples, fractional. */
     SmoothFloat holdPeriod;

@@ -22,3 +22,28 @@ void FrequencyShift::ProcessBlock (float* x, const float* shiftsHz, int n) noexc
 {
     ProcessBlock (x, n, [shiftsHz] (int i) noexcept { return shiftsHz[i]; });
 }
+
+void FrequencyShift::ProcessBlock (float* x, float hz, int n) noexcept
+{
+    if (hz != 0.0f)
+    {
+        ProcessBlock (x, n, [hz] (int) noexcept { return hz; });
+        return;
+    }
+
+    // The phase stands still: every sample sees the same rotation.
+    if (n <= 0)
+        return;
+    increment = (double) hz * radiansPerHz;
+    float s, c;
+    SinCos::Single (phase, s, c);
+    const HilbertTransform::Float4 s4 = HilbertTransform::Float4 {} + s, c4 = HilbertTransform::Float4 {} + c;
+    hilbert.Run (
+        x, n,
+        [x, s4, c4] (int i, HilbertTransform::Float4 re, HilbertTransform::Float4 im) noexcept
+        {
+            const HilbertTransform::Float4 y = im * c4 - re * s4;
+            __builtin_memcpy (x + i, &y, sizeof (y));
+        },
+        [x, s, c] (int i, float re, float im) noexcept { x[i] = im * c - re * s; });
+}

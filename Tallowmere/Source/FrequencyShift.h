@@ -27,6 +27,11 @@ public:
         sample would; the last shift stays set. */
     void ProcessBlock (float* x, const float* shiftsHz, int n) noexcept;
 
+    /** Shifts n samples in place by one shift in Hz for the whole block, as SetShift (hz) and
+        ProcessSingle per sample would. A shift of 0 holds the oscillator still, so its sine and
+        cosine are taken once for the block. */
+    void ProcessBlock (float* x, float hz, int n) noexcept;
+
     /** The same with sample i's shift in Hz given by shiftOf (i), called once per sample in
         sample order, so a smoother can glide the shift with no buffer in between. */
     template <typename ShiftOf>

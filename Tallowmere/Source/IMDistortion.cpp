@@ -71,10 +71,7 @@ void IMDistortion::ProcessBlock (int n, float* data) noexcept
         // The gain ramp on a local copy, which the stores to x cannot alias.
         SmoothFloat ramp = gain;
         for (int i = 0; i < m; ++i)
-        {
-            ramp.SetTarget (target[i]);
-            x[i] = envelope[i] * ramp.ProcessSingle();
-        }
+            x[i] = envelope[i] * ramp.StepToward (target[i]);
         gain = ramp;
     }
 }

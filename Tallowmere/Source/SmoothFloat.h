@@ -54,6 +54,24 @@ struct SmoothRamp
         return current;
     }
 
+    /** SetTarget (v) followed by ProcessSingle(), for a ramp whose target moves every step:
+        the same value, with the step's rare turns (landing, a subnormal flush) as selections
+        instead of branches on the chain that the next step waits on. */
+    T StepToward (T v) noexcept
+    {
+        if (snapNext)
+        {
+            SetTarget (v);
+            return ProcessSingle();
+        }
+        target = v;
+        const T previous = current;
+        T next = previous + (v - previous) * coef;
+        next = next != T (0) && std::fabs (next) < std::numeric_limits<T>::min() ? T (0) : next;
+        current = previous == v ? previous : next == previous ? v : next;
+        return current;
+    }
+
     /** Sets the coefficient for a time constant of n steps (n < 1 jumps). */
     void SetTimeInSamples (int n) noexcept
     {

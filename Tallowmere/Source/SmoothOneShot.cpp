@@ -122,42 +122,81 @@ void SmoothOneShot::RestartSegment() noexcept
         SetupOneShotFromInternalFill();
 }
 
-inline float SmoothOneShot::NextSample() noexcept
-{
-    if (size == 0)
-        return 0.0f;
-
-    int p = static_cast<int> (position);
-    if (p >= size - 1)
-    {
-        if (! loop)
-            return 0.0f;
-        RestartSegment();
-        p = 0;
-    }
-
-    const auto length = static_cast<int> (shot.size());
-    float out = 0.0f;
-    if (p < length)
-    {
-        const int next = static_cast<int> (position + 1.0);
-        const float s0 = shot[static_cast<size_t> (p)];
-        const float s1 = next < length ? shot[static_cast<size_t> (next)] : 0.0f;
-        const auto frac = static_cast<float> (position - std::floor (position));
-        out = s0 + (s1 - s0) * frac;
-    }
-
-    position += speed.ProcessSingle();
-    return out;
-}
-
 float SmoothOneShot::ProcessSingle() noexcept
 {
-    return NextSample();
+    float out = 0.0f;
+    ProcessBlock (1, &out);
+    return out;
 }
 
 void SmoothOneShot::ProcessBlock (int n, float* out) noexcept
 {
+    // The read position and the speed ramp live in locals between the rare segment ends,
+    // where the members are brought up to date for RestartSegment and read back after it.
+    double pos = position;
+    SmoothDouble rate = speed;
     for (int i = 0; i < n; ++i)
-        out[i] = ProcessSingle();
+    {
+        if (size == 0)
+        {
+            std::fill (out + i, out + n, 0.0f);
+            break;
+        }
+
+        // The position never goes below 0, so truncation is its floor.
+        int p = static_cast<int> (pos);
+        if (p >= size - 1)
+        {
+            if (! loop)
+            {
+                std::fill (out + i, out + n, 0.0f);
+                break;
+            }
+            position = pos;
+            speed = rate;
+            RestartSegment();
+            pos = position;
+            rate = speed;
+            p = 0;
+        }
+
+        const auto length = static_cast<int> (shot.size());
+        if (rate.current == rate.target && p < size - 1 && p < length)
+        {
+            // A settled speed steps by the same amount every sample: up to the segment's end
+            // the loop is only the read and the move.
+            rate.snapNext = false;
+            const double step = rate.current;
+            const float* segment = shot.data();
+            const int last = size - 1;
+            for (; i < n; ++i)
+            {
+                p = static_cast<int> (pos);
+                if (p >= last || p >= length)
+                    break;
+                const int next = static_cast<int> (pos + 1.0);
+                const float s0 = segment[p];
+                const float s1 = next < length ? segment[next] : 0.0f;
+                out[i] = s0 + (s1 - s0) * static_cast<float> (pos - static_cast<double> (p));
+                pos += step;
+            }
+            --i; // the outer loop's step; the sample that stopped this run is taken again there
+            continue;
+        }
+
+        float sample = 0.0f;
+        if (p < length)
+        {
+            const float s0 = shot[static_cast<size_t> (p)];
+            const int next = static_cast<int> (pos + 1.0);
+            const float s1 = next < length ? shot[static_cast<size_t> (next)] : 0.0f;
+            const auto frac = static_cast<float> (pos - static_cast<double> (p));
+            sample = s0 + (s1 - s0) * frac;
+        }
+        out[i] = sample;
+
+        pos += rate.ProcessSingle();
+    }
+    position = pos;
+    speed = rate;
 }

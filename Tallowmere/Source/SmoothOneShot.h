@@ -63,8 +63,6 @@ private:
         speed.Reset();
     }
 
-    /** The next output sample (ProcessSingle's work, inlined into the block loop). */
-    float NextSample() noexcept;
     /** At the end of the segment: back to its start, and perhaps a fresh capture. */
     void RestartSegment() noexcept;
 

@@ -1,6 +1,6 @@
 // Whole-processor benchmarks: the chain with every stage active, parameters moving every
-// block, at the rates and block sizes hosts use. "realtime" is seconds of audio processed
-// per CPU second for one stereo instance.
+// block, at the rates and block sizes hosts use, and the chain at its default settings.
+// "realtime" is seconds of audio processed per CPU second for one stereo instance.
 #include "ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -9,14 +9,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <malloc.h>
+#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
 {
-    void processChain (benchmark::State& state, double fs, int block)
+    /** The chain at fs in blocks of block samples: every stage active with three values moving
+        every block, or (allActive false) the default settings, untouched. */
+    void processChain (benchmark::State& state, double fs, int block, bool allActive = true)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         SpooletAudioProcessor p;
@@ -25,7 +27,8 @@ namespace
         p.setPlayHead (&head);
         p.setPlayConfigDetails (2, 2, fs, block);
         p.prepareToPlay (fs, block);
-        setAllStagesActive (p);
+        if (allActive)
+            setAllStagesActive (p);
 
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
@@ -47,7 +50,8 @@ namespace
                 std::copy_n (input.data() + readPosition + (size_t) ch * 7, block, buffer.getWritePointer (ch));
             readPosition += (size_t) block;
             for (auto* param : moving)
-                param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->getValue() + wiggle (rng)));
+                if (allActive)
+                    param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->getValue() + wiggle (rng)));
             p.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -60,37 +64,55 @@ namespace
 
     void BM_ChainAtRate (benchmark::State& state) { processChain (state, (double) state.range (0), 512); }
     void BM_ChainAtBlockSize (benchmark::State& state) { processChain (state, 48000.0, (int) state.range (0)); }
+    void BM_ChainDefaults (benchmark::State& state) { processChain (state, 48000.0, (int) state.range (0), false); }
 
-    long residentKiB()
+    /** Bytes the heap holds in use, small blocks and mapped ones alike. */
+    double heapBytesInUse()
     {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-        while (std::getline (status, line))
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::stol (line.substr (6));
-        return -1;
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
     }
 
+    /** The first preparation of a new instance, as a host's first resume makes it; the memory
+        one prepared instance holds (what its construction and preparation leave allocated). */
     void BM_Prepare (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const double fs = (double) state.range (0);
+        double bytes = 0.0;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            const double before = heapBytesInUse();
+            auto p = std::make_unique<SpooletAudioProcessor>();
+            p->setPlayConfigDetails (2, 2, fs, 512);
+            state.ResumeTiming();
+            p->prepareToPlay (fs, 512);
+            state.PauseTiming();
+            bytes = heapBytesInUse() - before;
+            p.reset();
+            state.ResumeTiming();
+        }
+        state.counters["instance_MiB"] = bytes / (1024.0 * 1024.0);
+    }
+
+    /** A preparation again at the same rate and block size, as a host's later resumes make it. */
+    void BM_Reprepare (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         const double fs = (double) state.range (0);
         SpooletAudioProcessor p;
         p.setPlayConfigDetails (2, 2, fs, 512);
+        p.prepareToPlay (fs, 512);
         for (auto _ : state)
             p.prepareToPlay (fs, 512);
-
-        // Memory of one prepared instance: resident size with and without a second one.
-        const long before = residentKiB();
-        auto second = std::make_unique<SpooletAudioProcessor>();
-        second->setPlayConfigDetails (2, 2, fs, 512);
-        second->prepareToPlay (fs, 512);
-        state.counters["instance_MiB"] = (double) (residentKiB() - before) / 1024.0;
     }
 }
 
 BENCHMARK (BM_ChainAtRate)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ChainAtBlockSize)->Arg (32)->Arg (64)->Arg (128)->Arg (256)->Arg (512)->Arg (1024)->Arg (2048)->Arg (4096)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_Prepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_ChainDefaults)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Prepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_Reprepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 BENCHMARK_MAIN();

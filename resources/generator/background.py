@@ -69,12 +69,27 @@ def _label_font(size=9):
     return P.hack(size)
 
 
+def _case_wear():
+    """Where the case is worn: its outer edges and corners, the door's rim, the plastic
+    around the two round buttons and the strip under the keys that thumbs rest on."""
+    x0, y0, x1, y1 = DOOR
+    rings = [(cx, cy, 24, 34, 210) for cx, cy in map(centre, ("Buy Button", "Help Button"))]
+    return P.wear_map((W, H),
+                      rims=[(0, 0, W - 1, H - 1, 0, 16, 255), (x0 - 6, y0 - 6, x1 + 6, y1 + 6, 10, 10, 170)],
+                      rings=rings,
+                      boxes=[(362, KEYS_Y[1] - 4, 604, KEYS_Y[1] + 8, 170)], blur=4)
+
+
 def _chassis():
     img = Image.new("RGBA", (W, H), P.rgba((40, 37, 35)))
     img = P.grain(img, 1, 10)
     img = P.grain(img, 2, 8, blur=1.5)
-    img.alpha_composite(P.blotches((W, H), 3, 40, (0, 0, 0), (10, 60), (10, 40), 12))
-    img.alpha_composite(P.scratches((W, H), 4, 120, (255, 255, 255), (8, 28), (6, 50)))
+    wear = _case_wear()
+    # Grime settles along the edges; the plastic is rubbed pale and scratched where it is handled.
+    img.alpha_composite(P.blotches((W, H), 3, 30, (0, 0, 0), (10, 40), (10, 40), 10, where=wear))
+    img = P.rubbed(img, wear, (92, 86, 80, 130), 5, 0.9)
+    img.alpha_composite(P.scratches((W, H), 4, 110, (255, 255, 255), (10, 36), (4, 30), 0.08, where=wear))
+    img.alpha_composite(P.scratches((W, H), 6, 14, (255, 255, 255), (8, 22), (6, 40)))
     return img
 
 
@@ -109,14 +124,22 @@ def _recess(img, box, radius=3, fill=(18, 17, 16), depth=3):
     img.alpha_composite(layer)
 
 
-def _plate(img, box, radius, base, seed, brushed=True):
+def _plate(img, box, radius, base, seed, wear, grips=(), brushed=True):
+    """A brushed plate, worn where the map `wear` (in plate coordinates) says: polished and
+    scratched bright where fingers rub, grimy and nicked along its rim."""
     x0, y0, x1, y1 = box
     w, h = x1 - x0, y1 - y0
     tex = P.brushed(w, h, base, seed, 9) if brushed else Image.new("RGBA", (w, h), P.rgba(base))
     tex = P.grain(tex, seed + 1, 6)
-    tex.alpha_composite(P.blotches((w, h), seed + 2, 22, (70, 50, 20), (6, 30), (8, 30), 8))
-    tex.alpha_composite(P.scratches((w, h), seed + 3, 90, (255, 255, 255), (15, 50), (5, 45)))
-    tex.alpha_composite(P.scratches((w, h), seed + 4, 60, (0, 0, 0), (15, 45), (4, 30)))
+    tex.alpha_composite(P.blotches((w, h), seed + 2, 26, (70, 50, 20), (4, 14), (10, 34), 5, where=wear))
+    tex = P.rubbed(tex, wear, P.ALU_HI + (150,), seed + 5, 1.0)
+    if grips:
+        tex.alpha_composite(P.swirls((w, h), seed + 7, grips, 26 * len(grips), (255, 255, 255), (40, 110)))
+        tex.alpha_composite(P.swirls((w, h), seed + 8, grips, 10 * len(grips), (40, 36, 30), (30, 70)))
+    tex.alpha_composite(P.scratches((w, h), seed + 3, 110, (255, 255, 255), (20, 60), (3, 16), where=wear))
+    tex.alpha_composite(P.scratches((w, h), seed + 4, 60, (0, 0, 0), (20, 50), (3, 12), where=wear))
+    # A few long scratches anywhere: the plate has been around.
+    tex.alpha_composite(P.scratches((w, h), seed + 6, 10, (255, 255, 255), (12, 30), (10, 45)))
     mask = Image.new("L", (w, h), 0)
     ImageDraw.Draw(mask).rounded_rectangle((0, 0, w - 1, h - 1), radius=radius, fill=255)
     shadow = Image.new("L", img.size, 0)
@@ -164,8 +187,29 @@ def _silk(img, x, y, text, color=(226, 226, 210, 220), anchor="l"):
     P.pixel_text(img, int(x), int(y), text, color)
 
 
+def _face_wear():
+    """Wear of the face plate, in its own coordinates: the rim, the ring around each knob
+    where fingers grip it, the slots the fader caps travel along and the EQ lever."""
+    fx, fy = FACE[:2]
+    w, h = FACE[2] - fx, FACE[3] - fy
+    qx, qy = centre("Qualty Knob")
+    rings = [(qx - fx, qy - fy, 33, 46, 255)]
+    for name in ("Distortion Knob", "Short Knob", "Noise Knob", "Rate Knob", "DLTA Knob"):
+        cx, cy = centre(name)
+        rings.append((cx - fx, cy - fy, 17, 27, 235))
+    ex, ey = centre("Qualty Enable")
+    rings.append((ex - fx, ey - fy, 6, 16, 200))
+    boxes = []
+    for name in ("Desync Low Slider", "Desync Mid Slider", "Desync High Slider"):
+        x, y, sw, sh = LAYOUT[name]
+        boxes.append((x - fx - 4, y - fy + 4, x - fx + sw + 4, y - fy + sh - 4, 150))
+    grips = [(cx, cy, r0 + 1, r1 - 2) for cx, cy, r0, r1, _ in rings]
+    return P.wear_map((w, h), rims=[(0, 0, w - 1, h - 1, 6, 12, 255)], rings=rings, boxes=boxes, blur=4), grips
+
+
 def _face(img):
-    _plate(img, FACE, 6, P.ALU, 10)
+    wear, grips = _face_wear()
+    _plate(img, FACE, 6, P.ALU, 10, wear, grips)
     for x, y in ((FACE[0] + 7, FACE[1] + 7), (FACE[2] - 8, FACE[1] + 7), (FACE[2] - 8, FACE[3] - 8)):
         c = P.Canvas(W, H, ss=3)
         P.screw(c, x, y, 3.4, x + y)
@@ -199,9 +243,11 @@ def _face(img):
     _print(img, (ex, 243), "OUT", 7, red, "mm", 0.6)
     d = ImageDraw.Draw(img)
     # Small knobs of the tape path.
-    for name, word, rng in (("Distortion Knob", "DISTORTION", "0-12 dB"), ("Short Knob", "SHORT", "0-100 %"),
-                            ("Noise Knob", "NOISE", "-90 -6 dB"), ("Rate Knob", "RATE", ".05-4.85 Hz"),
-                            ("DLTA Knob", "DELTA", "0-49 ms")):
+    # Ranges as panels print them: an en dash from one end to the other, an ellipsis
+    # between two negative ends, real minus signs.
+    for name, word, rng in (("Distortion Knob", "DISTORTION", "0\u201312 dB"), ("Short Knob", "SHORT", "0\u2013100 %"),
+                            ("Noise Knob", "NOISE", "\u221290\u2026\u22126 dB"), ("Rate Knob", "RATE", "0.05\u20134.85 Hz"),
+                            ("DLTA Knob", "DELTA", "0\u201349 ms")):
         _knob_scale(img, name, 22, 11)
         cx, cy = centre(name)
         _print(img, (272, cy - 6), word, 9, ink, "lm", 0.8)
@@ -217,11 +263,11 @@ def _face(img):
             L = 5 if i in (0, 4, 8) else 3
             d.line((x - 2 - L, ty, x - 2, ty), fill=ink, width=1)
             d.line((x + w + 1, ty, x + w + 1 + L, ty), fill=ink, width=1)
-    _print(img, (72, 301), "180", 7, ink, "rm", 0.2)
-    _print(img, (72, 345), "90", 7, ink, "rm", 0.2)
-    _print(img, (72, 389), "0", 7, ink, "rm", 0.2)
-    # Worn spots where fingers rub the plate.
-    img.alpha_composite(P.blotches((W, H), 11, 10, (255, 250, 235), (8, 20), (10, 25), 8).crop((0, 0, W, H)))
+    _print(img, (74, 301), "180\u00b0", 7, ink, "rm", 0.2)
+    _print(img, (74, 345), "90\u00b0", 7, ink, "rm", 0.2)
+    _print(img, (74, 389), "0\u00b0", 7, ink, "rm", 0.2)
+    phase = "PHASE 0\u2013180\u00b0"
+    P.pixel_text(img, FACE[2] - 20 - P.pixel_text_width(phase), 262, phase, (70, 66, 60, 255))
 
 
 def _rust_streak(img, x, y, length, seed):
@@ -468,7 +514,10 @@ def _door(img):
     gd = ImageDraw.Draw(glass)
     gd.polygon([(win[0] + 6, win[1] + 4), (win[0] + 60, win[1] + 4), (win[0] + 20, win[3] - 4), (win[0] + 4, win[3] - 4)], fill=(255, 255, 255, 14))
     img.alpha_composite(glass)
-    img.alpha_composite(P.scratches(img.size, 70, 40, (255, 255, 255), (10, 30), (10, 60)).crop((0, 0, W, H)))
+    # The glass is scratched where fingers pull the door open and around its rim.
+    glass_wear = P.wear_map((W, H), rims=[(win[0], win[1], win[2], win[3], 4, 14, 255)],
+                            boxes=[(x0 + 4, y0, x0 + 70, y0 + 14, 200)], blur=3)
+    img.alpha_composite(P.scratches(img.size, 70, 40, (255, 255, 255), (10, 30), (6, 30), 0.08, where=glass_wear))
     _print(img, (x0 + 12, y0 + 8), "◀ EJECT", 7, (150, 142, 128, 220), "lm", 1.0)
     _print(img, (x1 - 12, y0 + 8), "AUTO-STOP", 7, (150, 142, 128, 160), "rm", 1.0)
 
@@ -481,73 +530,105 @@ def _cassette(img, win):
     c = P.Canvas(cw, ch, ss=3)
     c.rrect(0, 0, cw, ch, 6, fill=(48, 46, 46, 255))
     c.rrect(2, 2, cw - 2, ch - 2, 5, outline=(80, 78, 76, 255), width=0.8)
-    # Paper label.
+    # Paper label: a line to write on at the top, the maker's band, the window.
     c.rrect(12, 8, cw - 12, 82, 3, fill=(214, 202, 170, 255))
-    c.rect(12, 20, cw - 12, 30, fill=(186, 70, 48, 255))
-    # Window with the tape packs.
-    c.rrect(48, 40, cw - 48, 74, 4, fill=(20, 18, 18, 255))
+    c.line([(30, 23), (cw - 18, 23)], fill=(150, 130, 110, 255), width=0.5)
+    c.rect(12, 27, cw - 12, 36, fill=(186, 70, 48, 255))
+    c.rrect(48, 42, cw - 48, 76, 4, fill=(20, 18, 18, 255))
+    img_c = c.result()
+    # The tape packs, seen only through the window: the full reel on the left is far wider
+    # than the window is tall.
+    wx0, wy0, wx1, wy1, hy = 48, 42, cw - 48, 76, 59
+    r = P.Canvas(cw, ch, ss=3)
     for hx, pack in ((74, 22), (cw - 74, 13)):
-        c.ellipse(hx, 57, pack, fill=(70, 44, 26, 255))
-        c.ellipse(hx, 57, 8, fill=(220, 214, 200, 255))
+        r.ellipse(hx, hy, pack, fill=(70, 44, 26, 255))
+        r.ellipse(hx, hy, pack - 0.8, outline=(92, 60, 36, 255), width=0.5)
+        r.ellipse(hx, hy, 8, fill=(220, 214, 200, 255))
         for j in range(6):
             a = j * math.pi / 3
-            c.line([(hx, 57), (hx + math.cos(a) * 7, 57 + math.sin(a) * 7)], fill=(90, 86, 80, 255), width=1.5)
-        c.ellipse(hx, 57, 3, fill=(20, 18, 18, 255))
-    c.rrect(48, 40, cw - 48, 74, 4, outline=(100, 98, 96, 255), width=0.8)
+            r.line([(hx, hy), (hx + math.cos(a) * 7, hy + math.sin(a) * 7)], fill=(90, 86, 80, 255), width=1.5)
+        r.ellipse(hx, hy, 3, fill=(20, 18, 18, 255))
+    window = P.Canvas(cw, ch, ss=3)
+    window.rrect(wx0 + 0.5, wy0 + 0.5, wx1 - 0.5, wy1 - 0.5, 3.5, fill=(255, 255, 255, 255))
+    reels = r.result()
+    reels.putalpha(ImageChops.multiply(reels.getchannel("A"), window.result().getchannel("A")))
+    img_c.alpha_composite(reels)
+    c = P.Canvas(cw, ch, ss=3)
+    c.rrect(wx0, wy0, wx1, wy1, 4, outline=(100, 98, 96, 255), width=0.8)
     # Bottom: the head opening trapezoid.
     c.polygon([(36, ch), (52, 96), (cw - 52, 96), (cw - 36, ch)], fill=(40, 38, 38, 255))
     for sx in (70, 103, 136):
         c.rect(sx - 4, 104, sx + 4, 112, fill=(16, 15, 15, 255))
     for sx, sy in ((8, 8), (cw - 8, 8), (8, ch - 8), (cw - 8, ch - 8), (cw / 2, 90)):
         P.screw(c, sx, sy, 2.4, int(sx * 3 + sy))
-    cas = c.result()
-    cas = P.grain(cas, 80, 8)
-    P.draw_text(cas, (20, 15), "A", P.hack(9), (40, 36, 30, 255), anchor="lm")
-    P.draw_text(cas, (cw / 2, 25), "C-90  LOW NOISE", P.hack(7), (250, 236, 210, 255), anchor="mm")
-    # Handwriting of a previous owner, in our pixel type.
-    P.pixel_text(cas, 30, 33, "do not erase", (40, 50, 120, 255))
-    P.pixel_text(cas, cw - 58, 11, "side A", (40, 50, 120, 200))
+    img_c.alpha_composite(c.result())
+    cas = P.grain(img_c, 80, 8)
+    P.draw_text(cas, (20, 16), "A", P.hack(9), (40, 36, 30, 255), anchor="lm")
+    P.draw_text(cas, (cw / 2, 32), "C-90  LOW NOISE", P.hack(7), (250, 236, 210, 255), anchor="mm")
+    # A previous owner's ballpoint on the writing line.
+    P.handwriting(cas, (36, 21), "do not erase!", 13, (38, 48, 128, 240), 83, angle=-1.0)
     cas.alpha_composite(P.blotches(cas.size, 81, 6, (90, 60, 20), (4, 12), (20, 50), 3))
     img.alpha_composite(cas, (cx0, cy0))
 
 
+def _key_symbol(c, name, cx, cy, fill):
+    """The transport sign of a key, drawn as shapes so no font has to carry it."""
+    if name == "REC":
+        c.ellipse(cx, cy, 3.2, fill=fill)
+    elif name == "PLAY":
+        c.polygon([(cx - 3, cy - 3.6), (cx + 3.6, cy), (cx - 3, cy + 3.6)], fill=fill)
+    elif name in ("REW", "FF"):
+        s = 1 if name == "FF" else -1
+        for dx in (-3.2, 0.4):
+            x = cx + s * dx
+            c.polygon([(x - s * 2.8, cy - 3.2), (x + s * 2.8, cy), (x - s * 2.8, cy + 3.2)], fill=fill)
+    elif name == "STOP":
+        c.rect(cx - 3, cy - 3, cx + 3, cy + 3, fill=fill)
+    elif name == "PAUSE":
+        c.rect(cx - 3.2, cy - 3.4, cx - 1.0, cy + 3.4, fill=fill)
+        c.rect(cx + 1.0, cy - 3.4, cx + 3.2, cy + 3.4, fill=fill)
+
+
 def _keys(img):
-    """The transport keys under the door; one broke off long ago."""
+    """The transport keys under the door, PLAY latched down."""
     y0, y1 = KEYS_Y
     x = 366
     kw = 35
-    for i, sym in enumerate(("REC", "REW", "PLAY", "FF", "STOP", "EJECT")):
+    for i, name in enumerate(("REC", "REW", "PLAY", "FF", "STOP", "PAUSE")):
         kx = x + i * (kw + 4)
-        if sym == "FF":
-            _recess(img, (kx, y0 + 8, kx + kw, y1), 2, (10, 9, 9), 3)
-            d = ImageDraw.Draw(img)
-            d.line((kx + 6, y1 - 6, kx + 12, y1 - 14), fill=(120, 116, 108, 200), width=2)
-            continue
-        c = P.Canvas(W, H, ss=3)
-        down = sym == "PLAY"
+        down = name == "PLAY"
         oy = 3 if down else 0
+        c = P.Canvas(W, H, ss=3)
         c.rrect(kx + 1, y0 + 2 + oy, kx + kw + 1, y1 + 2, 3, fill=(0, 0, 0, 140))
         c.rrect(kx, y0 + oy, kx + kw, y1, 3, fill=(168, 164, 154, 255))
         c.rrect(kx + 2, y0 + 2 + oy, kx + kw - 2, y1 - 6, 2, fill=(196, 192, 182, 255))
-        img.alpha_composite(c.result())
-        col = (170, 40, 30, 255) if sym == "REC" else (40, 38, 36, 255)
-        _print(img, (kx + kw / 2, y0 + 20 + oy), sym, 8, col, "mm", 0.5)
-        img.alpha_composite(P.scratches((W, H), 90 + i, 4, (0, 0, 0), (20, 50), (3, 10)).crop((0, 0, W, H)))
+        col = (170, 40, 30, 255) if name == "REC" else (40, 38, 36, 255)
+        _key_symbol(c, name, kx + kw / 2, y0 + 15 + oy, col)
+        key = c.result()
+        # Thumbs press the front edge of a key: that is where its face is rubbed and nicked.
+        key_wear = P.wear_map((W, H), boxes=[(kx + 3, y0 + oy + 30, kx + kw - 3, y1 - 7, 230)], blur=4)
+        key.alpha_composite(P.blotches((W, H), 91 + i, 5, (110, 96, 74), (2, 5), (30, 60), 1.5, where=key_wear))
+        key.alpha_composite(P.scratches((W, H), 90 + i, 5, (0, 0, 0), (20, 50), (2, 6), where=key_wear))
+        key.putalpha(c.result().getchannel("A"))
+        img.alpha_composite(key)
+        _print(img, (kx + kw / 2, y0 + 30 + oy), name, 8 if len(name) < 5 else 7, col, "mm", 0.5)
 
 
 def _footer(img):
     d = ImageDraw.Draw(img)
     d.line((0, 712, W, 712), fill=(0, 0, 0, 150))
     d.line((0, 713, W, 713), fill=(255, 255, 255, 22))
-    _print(img, (16, 735), "GRELLMOOR INDUSTRIES", 9, (200, 190, 170, 210), "lm", 1.5)
-    _print(img, (16, 749), "SERIAL 000-666-0013  ·  DO NOT OPEN  ·  NO USER SERVICEABLE SOULS INSIDE", 6, (120, 114, 104, 200), "lm", 0.4)
+    _print(img, (16, 731), "GRELLMOOR INDUSTRIES", 9, (200, 190, 170, 210), "lm", 1.5)
+    # The plate's fine print, in the pixel type that stays sharp at this size.
+    fine = (150, 142, 128, 230)
+    P.pixel_text(img, 16, 743, "SERIAL 000-666-0013", fine)
+    P.pixel_text(img, 16, 754, "NO USER SERVICEABLE SOULS INSIDE", fine)
     for name in ("Buy Button", "Help Button"):
         cx, cy = centre(name)
         c = P.Canvas(W, H, ss=3)
         c.ellipse(cx - 0.5, cy - 0.5, 23, fill=(16, 15, 14, 255))
         c.ellipse(cx - 0.5, cy - 0.5, 23, outline=(255, 255, 255, 30), width=1)
         img.alpha_composite(c.result())
-    _print(img, (centre("Buy Button")[0], 716), "", 6, (120, 114, 104, 200), "mm")
 
 
 def background():

@@ -60,10 +60,46 @@ def _meter_face(ss):
     return img, (px, py)
 
 
+def _needle_layer(pivot, angle, length, color, half_width, clip, offset=(0.0, 0.0), soft=0.0):
+    """The needle as an exactly anti-aliased layer at the meter's own resolution.
+
+    The needle moves a fifth of a degree a frame, an eighth of a pixel at its tip, so a
+    supersampled raster would land many frames on the same pixels. Each pixel's coverage
+    is worked out from its distance to the needle's axis instead, which moves with any
+    angle however small. `half_width` is a pair (at the pivot, at the tip)."""
+    w, h = clip.size
+    sx, sy = math.sin(angle), -math.cos(angle)
+    x0, y0 = pivot[0] + offset[0], pivot[1] + offset[1]
+    x1, y1 = x0 + sx * length, y0 + sy * length
+    reach = max(half_width) + soft + 1.0
+    bx0, bx1 = max(0, int(min(x0, x1) - reach)), min(w, int(max(x0, x1) + reach) + 1)
+    by0, by1 = max(0, int(min(y0, y1) - reach)), min(h, int(max(y0, y1) + reach) + 1)
+    alpha = Image.new("L", (w, h), 0)
+    px = alpha.load()
+    cl = clip.load()
+    for y in range(by0, by1):
+        for x in range(bx0, bx1):
+            # Pixel centre relative to the pivot, along and across the needle.
+            dx, dy = x + 0.5 - x0, y + 0.5 - y0
+            along = dx * sx + dy * sy
+            t = min(1.0, max(0.0, along / length))
+            across = abs(dx * sy - dy * sx)
+            hw = half_width[0] + (half_width[1] - half_width[0]) * t
+            beyond = max(0.0, along - length, -along)
+            d = math.hypot(across, beyond)
+            cover = min(1.0, max(0.0, (hw + 0.5 + soft - d) / (1.0 + 2.0 * soft)))
+            if cover > 0.0:
+                px[x, y] = int(round(cover * color[3] * cl[x, y] / 255.0))
+    layer = Image.new("RGBA", (w, h), color[:3] + (0,))
+    layer.putalpha(alpha)
+    return layer
+
+
 def quality_meter():
     ss = 4
     face, (px, py) = _meter_face(ss)
     W, H = face.size
+    face = face.resize((METER_W, METER_H), Image.LANCZOS)
     grime = P.blotches((METER_W, METER_H), 73, 6, (90, 60, 20), (2, 7), (10, 35), 1.5)
     glass = Image.new("RGBA", (METER_W, METER_H), (0, 0, 0, 0))
     gd = ImageDraw.Draw(glass)
@@ -74,25 +110,22 @@ def quality_meter():
     hd = ImageDraw.Draw(hub)
     hd.chord((px - 10 * ss, py - 10 * ss, px + 10 * ss, py + 10 * ss), 180, 360, fill=(26, 24, 22, 255))
     hd.chord((px - 9 * ss, py - 9 * ss, px + 9 * ss, py + 9 * ss), 180, 360, fill=(44, 42, 40, 255))
+    hub = hub.resize((METER_W, METER_H), Image.LANCZOS)
     clip = Image.new("L", (W, H), 0)
     ImageDraw.Draw(clip).rounded_rectangle((2 * ss, 2 * ss, W - 2 * ss - 1, H - 2 * ss - 1), radius=2 * ss, fill=255)
+    clip = clip.resize((METER_W, METER_H), Image.LANCZOS)
+    pivot = (px / ss, py / ss)
     frames = []
     for k in range(METER_FRAMES):
         t = k / (METER_FRAMES - 1)
         a = math.radians(-METER_SWEEP + 2 * METER_SWEEP * t)
         f = face.copy()
-        needle = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-        nd = ImageDraw.Draw(needle)
-        tip = (px + math.sin(a) * 31 * ss, py - math.cos(a) * 31 * ss)
-        nd.line((px + 1.2 * ss, py + 1.2 * ss, tip[0] + 1.2 * ss, tip[1] + 1.6 * ss), fill=(0, 0, 0, 60), width=int(ss * 1.1))
-        nd.line((px, py, tip[0], tip[1]), fill=(20, 16, 14, 255), width=int(ss * 0.9))
-        needle.putalpha(ImageChops.multiply(needle.getchannel("A"), clip))
-        f.alpha_composite(needle)
+        f.alpha_composite(_needle_layer(pivot, a, 31.0, (0, 0, 0, 70), (0.6, 0.5), clip, (0.35, 0.5), soft=0.6))
+        f.alpha_composite(_needle_layer(pivot, a, 31.0, (20, 16, 14, 255), (0.5, 0.3), clip))
         f.alpha_composite(hub)
-        small = f.resize((METER_W, METER_H), Image.LANCZOS)
-        small.alpha_composite(grime)
-        small.alpha_composite(glass)
-        frames.append(small)
+        f.alpha_composite(grime)
+        f.alpha_composite(glass)
+        frames.append(f)
     return P.vstrip(frames)
 
 

@@ -10,6 +10,8 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 import glyphs
 
 HACK_DIR = "/usr/share/fonts/truetype/hack"
+# A ballpoint hand for what owners write on labels (Debian's fonts-dkg-handwriting).
+HAND_FONT = "/usr/share/fonts/truetype/fifthhorseman/dkg.ttf"
 
 # One palette for the whole window: a tired cassette machine in charcoal plastic and dull
 # aluminium, amber phosphor displays, cream print, and a parasite board in olive green.
@@ -44,6 +46,10 @@ def mix(a, b, t):
 def hack(size, bold=True):
     name = "Hack-Bold.ttf" if bold else "Hack-Regular.ttf"
     return ImageFont.truetype(os.path.join(HACK_DIR, name), size)
+
+
+def hand(size):
+    return ImageFont.truetype(HAND_FONT, size)
 
 
 class Canvas:
@@ -129,14 +135,87 @@ def brushed(w, h, base, seed, strength=14, horizontal=True):
     return img.convert("RGBA")
 
 
-def scratches(size, seed, count, color, alpha_range=(30, 90), length=(6, 40), curve=0.3, width=1):
-    """A transparent layer of thin scratches."""
+def wear_map(size, rims=(), rings=(), boxes=(), blur=3):
+    """How much wear each point of a surface gets, 0 to 255. Wear gathers where things rub:
+    `rims` are edges of rounded boxes (x0, y0, x1, y1, radius, reach, strength), `rings`
+    are the grip zones around knobs (cx, cy, r0, r1, strength) and `boxes` are areas a hand
+    keeps touching (x0, y0, x1, y1, strength)."""
+    m = Image.new("L", size, 0)
+    for x0, y0, x1, y1, radius, reach, strength in rims:
+        layer = Image.new("L", size, 0)
+        ld = ImageDraw.Draw(layer)
+        # The very edge wears most, fading over `reach` pixels inwards.
+        for i in range(reach):
+            v = int(strength * (1 - i / reach) ** 1.5)
+            ld.rounded_rectangle((x0 + i, y0 + i, x1 - i, y1 - i), radius=max(0, radius - i), outline=v, width=1)
+        m = ImageChops.lighter(m, layer)
+    for cx, cy, r0, r1, strength in rings:
+        layer = Image.new("L", size, 0)
+        ld = ImageDraw.Draw(layer)
+        ld.ellipse((cx - r1, cy - r1, cx + r1, cy + r1), fill=strength)
+        ld.ellipse((cx - r0, cy - r0, cx + r0, cy + r0), fill=0)
+        m = ImageChops.lighter(m, layer)
+    for x0, y0, x1, y1, strength in boxes:
+        layer = Image.new("L", size, 0)
+        ImageDraw.Draw(layer).rectangle((x0, y0, x1, y1), fill=strength)
+        m = ImageChops.lighter(m, layer)
+    return m.filter(ImageFilter.GaussianBlur(blur)) if blur else m
+
+
+def _place(rnd, size, where):
+    """A random point, drawn evenly or, given a wear map, where the map is high."""
+    w, h = size
+    if where is None:
+        return rnd.uniform(0, w), rnd.uniform(0, h)
+    px = where.load()
+    for _ in range(400):
+        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+        if rnd.random() * 255 < px[int(x), int(y)]:
+            return x, y
+    return x, y
+
+
+def rubbed(img, where, color, seed, strength=1.0, blur=2.0):
+    """Paint or plastic rubbed toward `color` where a wear map says: an even sheen over the
+    worn zone, stronger in soft patches, so the harder a spot is used the more it shows."""
+    w, h = img.size
+    n = noise_image(w, h, seed).filter(ImageFilter.GaussianBlur(blur))
+    n = n.point(lambda v: max(0, min(255, 128 + (v - 128) * 6)))
+    sheen = where.point(lambda v: min(255, int(v * strength * 0.45)))
+    patches = ImageChops.multiply(n, where.point(lambda v: min(255, int(v * strength))))
+    mask = ImageChops.lighter(sheen, patches.point(lambda v: max(0, min(255, (v - 60) * 2))))
+    alpha = color[3] if len(color) > 3 else 255
+    layer = Image.new("RGBA", (w, h), rgba(color[:3], 0))
+    layer.putalpha(mask.point(lambda v: v * alpha // 255))
+    out = img.copy()
+    out.alpha_composite(layer)
+    return out
+
+
+def swirls(size, seed, rings, count, color, alpha_range=(30, 90)):
+    """Fine arcs around knobs, left by fingernails and rings turning them day after day.
+    `rings` are (cx, cy, r0, r1) bands the arcs stay in."""
+    layer = Image.new("RGBA", size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    rnd = random.Random(seed)
+    for _ in range(count):
+        cx, cy, r0, r1 = rnd.choice(rings)
+        r = rnd.uniform(r0, r1)
+        a0 = rnd.uniform(0, 2 * math.pi)
+        span = rnd.uniform(0.2, 0.9)
+        pts = [(cx + math.cos(a0 + span * i / 8) * r, cy + math.sin(a0 + span * i / 8) * r) for i in range(9)]
+        d.line(pts, fill=rgba(color, rnd.randint(*alpha_range)), width=1)
+    return layer
+
+
+def scratches(size, seed, count, color, alpha_range=(30, 90), length=(6, 40), curve=0.3, width=1, where=None):
+    """A transparent layer of thin scratches, placed evenly or where a wear map says."""
     w, h = size
     layer = Image.new("RGBA", size, (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
     rnd = random.Random(seed)
     for _ in range(count):
-        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+        x, y = _place(rnd, size, where)
         ang = rnd.uniform(0, math.pi * 2)
         L = rnd.uniform(*length)
         pts = []
@@ -150,14 +229,14 @@ def scratches(size, seed, count, color, alpha_range=(30, 90), length=(6, 40), cu
     return layer
 
 
-def blotches(size, seed, count, color, radius=(3, 20), alpha=(10, 40), blur=4):
-    """Soft stains and grime."""
+def blotches(size, seed, count, color, radius=(3, 20), alpha=(10, 40), blur=4, where=None):
+    """Soft stains and grime, placed evenly or where a wear map says."""
     w, h = size
     layer = Image.new("RGBA", size, (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
     rnd = random.Random(seed)
     for _ in range(count):
-        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+        x, y = _place(rnd, size, where)
         r = rnd.uniform(*radius)
         d.ellipse((x - r, y - r * rnd.uniform(0.5, 1.2), x + r, y + r * rnd.uniform(0.5, 1.2)),
                   fill=rgba(color, rnd.randint(*alpha)))
@@ -206,6 +285,25 @@ def engraved(img, xy, s, font, color, anchor="la", spacing=0, depth=1, light=Non
     draw_text(img, (x, y - depth), s, font, dark, anchor, spacing)
     draw_text(img, (x, y + depth), s, font, light, anchor, spacing)
     draw_text(img, (x, y), s, font, color, anchor, spacing)
+
+
+def handwriting(img, xy, s, size, color, seed, angle=0.0):
+    """Ballpoint writing: left end of the baseline at xy, each word a little off the line and
+    the pen pressing unevenly, the whole line tilted by `angle` degrees."""
+    rnd = random.Random(seed)
+    font = hand(size)
+    pad = size
+    w = int(font.getlength(s)) + 2 * pad
+    h = size * 2 + 2 * pad
+    layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    x, base = pad, pad + size
+    for word in s.split(" "):
+        a = int(color[3] * rnd.uniform(0.8, 1.0)) if len(color) > 3 else 255
+        d.text((x, base + rnd.uniform(-0.6, 0.6)), word, font=font, fill=color[:3] + (a,), anchor="ls")
+        x += font.getlength(word + " ") + rnd.uniform(-0.5, 0.8)
+    layer = layer.rotate(angle, resample=Image.BICUBIC, center=(pad, base))
+    img.alpha_composite(layer, (int(round(xy[0] - pad)), int(round(xy[1] - base))))
 
 
 def pixel_text(img, x, y, s, color, scale=1, alternate=False):

@@ -203,7 +203,8 @@ def help_button(pressed):
 
 
 def buy_button(pressed):
-    return _round_button("$", pressed, 102, lit=False)
+    # Lit while held, like the help button: a click that shows nothing reads as a dead key.
+    return _round_button("$", pressed, 102, lit=pressed)
 
 
 def quality_enable(lever_down):

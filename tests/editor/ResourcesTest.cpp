@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -224,18 +225,30 @@ TEST (Resources, BackgroundsAreOpaque)
 
 TEST (Resources, EveryStripAnimatesFrameByFrame)
 {
+    // No two neighbouring frames are the same picture, or a control stands still while its
+    // value moves: the meter's needle too, which turns a fifth of a degree a frame.
     for (auto& e : catalogue)
     {
         if (e.kind != Kind::png || e.frames == 1)
             continue;
         auto strip = decode (e.number);
-        // Neighbouring frames are different pictures (the meter moves its needle by a
-        // fraction of a degree a frame, so it is compared over a stride of four frames).
-        const int stride = e.frames > 200 ? 4 : 1;
-        for (int k = 0; k + stride < e.frames; k += stride)
-            EXPECT_GT (changedPixels (frameOf (strip, e.frames, k), frameOf (strip, e.frames, k + stride)), 0)
-                << label (e) << " frames " << k << " and " << k + stride;
+        for (int k = 0; k + 1 < e.frames; ++k)
+            EXPECT_GT (changedPixels (frameOf (strip, e.frames, k), frameOf (strip, e.frames, k + 1)), 0)
+                << label (e) << " frames " << k << " and " << k + 1;
     }
+}
+
+TEST (Resources, MeterNeedleGlidesAcrossNeighbouringFrames)
+{
+    // A needle that glides shades the pixels along its two edges a little differently each
+    // frame, about three pixels across for each of its 31 pixels of length. One drawn on a
+    // pixel grid stands still for a few frames and then repaints its old and its new place
+    // at once, twice as many.
+    auto strip = decode (73);
+    int most = 0;
+    for (int k = 0; k + 1 < 364; ++k)
+        most = std::max (most, changedPixels (frameOf (strip, 364, k), frameOf (strip, 364, k + 1)));
+    EXPECT_LT (most, 120);
 }
 
 TEST (Resources, KnobsTurnClockwiseThreeDegreesAFrame)
@@ -310,10 +323,34 @@ TEST (Resources, DigitWheelsShowSixteenDifferentGlyphs)
     }
 }
 
-TEST (Resources, ToggleImagesDifferBetweenTheirStates)
+TEST (Resources, EveryButtonLooksDifferentWhenPressed)
 {
-    for (auto pair : { std::pair<int, int> { 3, 4 }, { 5, 6 }, { 77, 78 }, { 85, 86 }, { 91, 92 } })
-        EXPECT_GT (changedPixels (decode (pair.first), decode (pair.second)), 20) << pair.first << "/" << pair.second;
+    // Mean difference of the colour channels, in levels of 0 to 255, as the two images show
+    // over the dark panel they sit on. A click must show: twelve levels over the whole image
+    // is about what a lit rim or a thrown lever gives; a cap that only darkens by a shade
+    // gives half that.
+    auto meanVisibleDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        double sum = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const float pa = p.getFloatAlpha(), qa = q.getFloatAlpha();
+                sum += std::abs (p.getRed() * pa - q.getRed() * qa) + std::abs (p.getGreen() * pa - q.getGreen() * qa)
+                     + std::abs (p.getBlue() * pa - q.getBlue() * qa);
+            }
+        return sum / (3.0 * a.getWidth() * a.getHeight());
+    };
+    const struct { int pressed, released; const char* what; } buttons[] {
+        { 3, 4, "quality enable" }, { 5, 6, "self-care style" }, { 78, 77, "help" }, { 86, 85, "buy" }, { 91, 92, "glitch maybe" },
+    };
+    for (auto& b : buttons)
+    {
+        auto pressed = decode (b.pressed), released = decode (b.released);
+        ASSERT_EQ (pressed.getBounds(), released.getBounds()) << b.what;
+        EXPECT_GT (meanVisibleDifference (pressed, released), 12.0) << b.what;
+    }
 }
 
 TEST (Resources, EveryDiagramParsesWithItsViewBox)
@@ -390,8 +427,8 @@ TEST (Resources, DisplayFontHasItsPlainAndItsAlternateGlyphs)
     EXPECT_FALSE (outline (0x0041).isEmpty());
     EXPECT_FALSE (outline (0xE141).isEmpty());
 
-    // The value bubbles' unit signs.
-    for (juce::juce_wchar c : { 0x00B0, 0x00FC, 0x0394, 0x2264 })
+    // The value bubbles' unit signs and the signs of printed ranges (minus, en dash, ellipsis).
+    for (juce::juce_wchar c : { 0x00B0, 0x00FC, 0x0394, 0x2264, 0x2212, 0x2013, 0x2026 })
         EXPECT_FALSE (outline (c) == missing) << (int) c;
 
     // At the editor's height of 10 the pixel grid lands on whole pixels: 8 above the

@@ -166,3 +166,27 @@ TEST (FrequencyShift, BlocksGiveExactlyTheSampleBySampleOutput)
     EXPECT_EQ (block.phase, single.phase);
     EXPECT_EQ (block.increment, single.increment);
 }
+
+TEST (FrequencyShift, HeldShiftBlocksGiveExactlyTheSampleBySampleOutput)
+{
+    // A shift held for whole blocks, 0 among them (the oscillator stands still) and a negative
+    // one (the phase wraps downward inside blocks).
+    const auto x = noise (20000);
+    const float shifts[] { 0.0f, 700.0f, 0.0f, -2300.0f, 0.0f };
+    const int sizes[] { 1, 512, 7, 64, 130, 3 };
+    FrequencyShift single (48000.0), block (48000.0);
+    std::vector<float> y (x);
+    size_t pos = 0;
+    for (size_t k = 0; pos < x.size(); ++k)
+    {
+        const float hz = shifts[(k / 6) % std::size (shifts)];
+        const int n = std::min ((int) (x.size() - pos), sizes[k % std::size (sizes)]);
+        block.ProcessBlock (y.data() + pos, hz, n);
+        single.SetShift (hz);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (y[pos + (size_t) i], single.ProcessSingle (x[pos + (size_t) i])) << "sample " << pos + (size_t) i;
+        ASSERT_EQ (block.phase, single.phase);
+        pos += (size_t) n;
+    }
+    EXPECT_EQ (block.increment, single.increment);
+}

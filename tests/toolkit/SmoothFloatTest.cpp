@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 TEST (SmoothFloat, PendingSnapTakesFirstTargetThenRampsByCoef)
 {
@@ -122,4 +124,39 @@ TEST (SmoothFloatAR, AttackFasterThanReleaseRisesFasterThanItFalls)
 
     const float before = fall.current;
     EXPECT_EQ (fall.ProcessSingle (before), before);
+}
+
+TEST (SmoothFloat, StepTowardEqualsSetTargetThenStep)
+{
+    // Targets that move every step: ordinary glides, landing by rounding, a decay into the
+    // subnormal range, a jump with coef 1, a pending snap, and non-finite values.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> targetRuns {
+        { 0.3f, 0.31f, -2.0f, 1e-30f, 0.0f, 0.0f, 0.0f, 5.0f, 5.0f, 5.0f },
+        { 1e-37f, 1e-38f, 1e-39f, 0.0f, -1e-39f, -0.0f },
+        { inf, inf, 1.0f, nan, nan, 2.0f },
+    };
+    for (float coef : { 0.5f, 0.0075471f, 1.0f, 1e-7f })
+        for (bool snap : { true, false })
+            for (const auto& targets : targetRuns)
+            {
+                SmoothFloat a;
+                a.coef = coef;
+                a.current = 0.25f;
+                a.snapNext = snap;
+                SmoothFloat b = a;
+                for (int repeat = 0; repeat < 40; ++repeat)
+                    for (float t : targets)
+                    {
+                        a.SetTarget (t);
+                        const float expected = a.ProcessSingle();
+                        const float actual = b.StepToward (t);
+                        // Bit for bit, so that NaNs and the sign of a zero count too.
+                        ASSERT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0) << coef << " " << t;
+                        ASSERT_EQ (std::memcmp (&a.current, &b.current, sizeof (float)), 0) << coef << " " << t;
+                        ASSERT_EQ (std::memcmp (&a.target, &b.target, sizeof (float)), 0) << coef << " " << t;
+                        ASSERT_EQ (a.snapNext, b.snapNext);
+                    }
+            }
 }

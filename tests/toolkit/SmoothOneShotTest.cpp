@@ -299,3 +299,62 @@ TEST (SmoothOneShot, SameSeedAndInputGiveTheSameCaptures)
     EXPECT_EQ (a, play (420));
     EXPECT_NE (a, play (69));
 }
+
+TEST (SmoothOneShot, BlocksGiveExactlyTheSampleBySampleOutput)
+{
+    // Lengths change while segments play (the speed ramp moves), segments end inside blocks and
+    // are recaptured at random, and one player stops looping at the end, so every turn of the
+    // block loop is crossed at block sizes from 1 upward.
+    for (bool looping : { true, false })
+    {
+        SCOPED_TRACE (looping ? "looping" : "one pass");
+        SmoothOneShot single (3000, 69), block (3000, 69);
+        std::mt19937 gen (3);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        const int sizes[] { 1, 64, 7, 512, 130, 3 };
+        std::vector<float> input (512), expected (512), actual (512);
+        for (auto* player : { &single, &block })
+        {
+            player->loop = looping;
+            player->keepSpeedOnLoop = true;
+            player->fadeEnabled = true;
+            player->fadeLength = 30;
+            player->SetRetriggerProbability (0.4);
+        }
+        for (int b = 0; b < 300; ++b)
+        {
+            const int n = sizes[b % 6];
+            for (int i = 0; i < n; ++i)
+                input[(size_t) i] = dist (gen);
+            for (auto* player : { &single, &block })
+            {
+                player->captureLength = 400 + (b % 5) * 150;
+                player->AppendToInternalFill (n, input.data());
+                player->SetLength ((float) (300 + (b % 7) * 200));
+                if (b % 40 == 3)
+                    player->SetupOneShotFromInternalFill();
+            }
+            for (int i = 0; i < n; ++i)
+                expected[(size_t) i] = single.ProcessSingle();
+            block.ProcessBlock (n, actual.data());
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (actual[(size_t) i], expected[(size_t) i]) << "block " << b << " sample " << i;
+            ASSERT_EQ (block.position, single.position) << "block " << b;
+        }
+        EXPECT_EQ (block.speed.current, single.speed.current);
+        EXPECT_TRUE (block.random == single.random);
+    }
+}
+
+TEST (SmoothOneShot, SegmentOfOneSampleRestartsEverySample)
+{
+    // The end test fires on every sample; each restart still plays the one sample.
+    SmoothOneShot player (8, 1);
+    player.loop = true;
+    CaptureRamp (player, 1);
+    std::vector<float> out (16, -1.0f);
+    player.ProcessBlock (16, out.data());
+    for (float v : out)
+        EXPECT_EQ (v, 0.0f);
+    EXPECT_EQ (player.position, 1.0);
+}
