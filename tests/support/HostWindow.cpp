@@ -21,17 +21,27 @@ void keepWindowManagerAtoms()
         "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
     };
 
-    static Display* const kept = [] {
-        auto* display = XOpenDisplay (nullptr);
-        if (display != nullptr)
+    // Closed at exit, after JUCE has let go of the display.
+    struct KeptConnection
+    {
+        KeptConnection() : display (XOpenDisplay (nullptr))
         {
+            if (display == nullptr)
+                return;
             for (auto* name : names)
                 XInternAtom (display, name, False);
             XSync (display, False);
         }
-        return display;
-    }();
-    juce::ignoreUnused (kept);
+
+        ~KeptConnection()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        Display* const display;
+    };
+    static const KeptConnection kept;
 }
 
 void pumpMessages (int milliseconds)
