@@ -4,6 +4,7 @@
 #include "ResponseTables.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 
 namespace
@@ -142,6 +143,8 @@ void DesyncStage::beginBlock (const Settings& settings) noexcept
         desyncPhaseRamps[b].ProcessSingle();
     }
 
+    shiftRampsDue.fill (true);
+
     deltaSeconds = settings.deltaMs / 1000.0f;
     selfCareFactor = 1.0 - (double) (settings.selfCare / 100.0f);
     style = std::clamp (settings.selfCareStyle, 0, 1);
@@ -161,7 +164,10 @@ void DesyncStage::restartWows() noexcept
 
 float DesyncStage::tempoCoefficient (double rate, double bpm) noexcept
 {
-    float x = (float) (bpm * 60.0);
+    // A tempo that is not a positive number (NaN, infinite, negative) is no tempo either.
+    const bool usable = bpm > 0.0 && bpm <= DBL_MAX;
+    // Tempi beyond float's range give less than one step anyway, so they are held at its top.
+    float x = usable ? (float) std::min (bpm * 60.0, (double) FLT_MAX) : 0.0f;
     if (x == 0.0f)
         x = 2.0f; // no tempo from the host
     // A tempo so small that the quotient leaves int gets the slowest ramp an int can give.
@@ -186,6 +192,18 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
     const auto ch = (size_t) channel;
     crossovers[ch]->Process ((unsigned) n, x, bandPointers.data());
 
+    // The style ramps move once per block, however many pieces the block comes in.
+    if (shiftRampsDue[ch])
+    {
+        shiftRampsDue[ch] = false;
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            // The style's shift, scaled by how far Self-Care stands below 100.
+            const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
+            shiftTargets[ch][b] = (float) (styleShift * selfCareFactor);
+        }
+    }
+
     std::array<WowDelay*, numBands> wows;
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
@@ -193,11 +211,7 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
         wows[b]->SetFeedback (0.0f);
         desyncDepthRamps[ch][b].SetTarget (deltaSeconds);
         desyncRateRamps[ch][b].SetTarget (rateHz);
-
-        // The style's shift, scaled by how far Self-Care stands below 100.
-        const double styleShift = (double) selfCareShiftRamps[ch][b].ProcessSingle();
-        const auto shiftTarget = (float) (styleShift * selfCareFactor);
-        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTarget, bandPointers[b], n);
+        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTargets[ch][b], bandPointers[b], n);
     }
 
     // The depth is given per unit of rate, so the rate has to be in place first. Settled ramps

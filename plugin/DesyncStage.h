@@ -50,19 +50,23 @@ public:
     /** Builds crossovers, shifters, wow delays and ramps, the ramps starting settled at settings. */
     void prepare (double sampleRate, int blockSize, const Settings& settings);
 
-    /** Takes the block's settings; the phase ramps step once and every wow takes its offset. */
+    /** Takes the block's settings; the phase ramps step once, every wow takes its offset, and
+        each channel's self-care shift ramps step in its next process call. */
     void beginBlock (const Settings& settings) noexcept;
 
     /** A transport start: every wow delay restarts at its phase offset. */
     void restartWows() noexcept;
 
-    /** Coefficient of the self-care shift ramps for a host tempo (0 when the host gives none). */
+    /** Coefficient of the self-care shift ramps for a host tempo; anything but a positive
+        finite tempo (0 when the host gives none) counts as none. */
     static float tempoCoefficient (double sampleRate, double bpm) noexcept;
 
     /** Gives a channel's self-care shift ramps the tempo coefficient and the style's targets. */
     void setTempoCoefficient (int channel, float coefficient) noexcept;
 
-    /** Processes one channel's block in place; n must not exceed the prepared block size. */
+    /** Processes one channel's block in place, or the next piece of it: the channel's self-care
+        shift ramps step in its first call after beginBlock only. n must not exceed the prepared
+        block size. */
     void process (int channel, float* x, int n) noexcept;
 
     /** The wow delay of a band of a channel, index 3 * channel + band. */
@@ -92,6 +96,11 @@ private:
     PerChannelBand<SmoothFloat> desyncDepthRamps;
     PerChannelBand<SmoothFloat> desyncRateRamps;
     PerChannelBand<SmoothFloat> selfCareShiftRamps;
+
+    /** Set by beginBlock for every channel: the block's shift targets are still to be formed. */
+    std::array<bool, numChannels> shiftRampsDue { true, true };
+    /** Each band's shift target for the block, the stepped style shift scaled by the self-care amount. */
+    PerChannelBand<float> shiftTargets {};
 
     // The block's values, taken by beginBlock.
     float rateHz = 0.2f;

@@ -1,6 +1,7 @@
 #include "EditorTables.h"
 
 #include "BinaryData.h"
+#include "Noise.h"
 
 // Definitions are in the order the tables depend on each other: the distributions take their
 // bounds from the tables they index, so each table comes before its distribution.
@@ -147,8 +148,9 @@ const juce::URL JUCE_URL ("https://juce.com");
 const juce::URL IPP_URL ("https://www.intel.com/content/www/us/en/developer/tools/oneapi/ipp.html");
 const juce::URL STEIN_URL ("https://www.steinberg.net/developers/");
 
-std::random_device random_dev ("/dev/urandom");
-std::mt19937 gen (random_dev());
+// Seeded like the noise generators: where the system's random source cannot be opened, the
+// clock stands in for it rather than an exception ending the host while it loads the plug-in.
+std::mt19937 gen (SystemRandomSeed());
 std::uniform_int_distribution<int> word_dis (0, (int) sanity_words.size() - 1);
 std::uniform_int_distribution<int> frame_del_rng (0, 32);
 std::uniform_real_distribution<double> dice_roll (0.0, 1.0);

@@ -43,9 +43,8 @@ extern const juce::URL STEIN_URL;
 /** The 696 phrases the sanity text spells out, in their fixed order (duplicates included). */
 extern const std::vector<std::wstring> sanity_words;
 
-/** System entropy; used once, to seed `gen`. */
-extern std::random_device random_dev;
-/** The one engine behind every visual random decision of the editor. */
+/** The one engine behind every visual random decision of the editor, seeded once from the
+    system's random source (or the clock where that cannot be opened). */
 extern std::mt19937 gen;
 /** Index into `sanity_words`. */
 extern std::uniform_int_distribution<int> word_dis;

@@ -1,10 +1,13 @@
 #include "PluginProcessor.h"
 
+#include "InputGuard.h"
 #include "LayoutFileRecord.h"
 #include "PluginEditor.h"
 #include "StageDelay.h"
 
 #include "IPP/IPPWrapper.h"
+
+#include <cmath>
 
 namespace
 {
@@ -54,6 +57,18 @@ namespace
         p.sendValueChangedMessageToListeners (normalised);
     }
 
+    /** A float parameter's range: its 0.01 grid from the minimum, as JUCE builds it, except that
+        a NaN from the host lands on the minimum instead of passing through to the chain (the
+        framework's own clamps let it through, and every format's wrapper hands it on). */
+    juce::NormalisableRange<float> floatParameterRange (float minimum, float maximum)
+    {
+        const juce::NormalisableRange<float> grid (minimum, maximum, 0.01f);
+        juce::NormalisableRange<float> range (minimum, maximum, nullptr, nullptr,
+                                              [grid] (float, float, float v) { return std::isnan (v) ? grid.start : grid.snapToLegalValue (v); });
+        range.interval = grid.interval;
+        return range;
+    }
+
     constexpr int maxChannels = 2;
     // The band maskers keep their exact latency only for blocks below their FFT size.
     constexpr int maxPieceSamples = 2047;
@@ -84,7 +99,7 @@ SpooletAudioProcessor::SpooletAudioProcessor()
         if (row.choices != nullptr)
             p = std::make_unique<juce::AudioParameterChoice> (row.identifier, row.displayName, *row.choices, 0);
         else
-            p = std::make_unique<juce::AudioParameterFloat> (row.identifier, row.displayName, row.minimum, row.maximum, row.defaultValue);
+            p = std::make_unique<juce::AudioParameterFloat> (row.identifier, row.displayName, floatParameterRange (row.minimum, row.maximum), row.defaultValue);
         parameters[i] = p.get();
         addParameter (p.release());
     }
@@ -163,36 +178,12 @@ void SpooletAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void SpooletAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processInPieces (buffer, midi, 1);
+    processBlockInternal (buffer, midi, 1);
 }
 
 void SpooletAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processInPieces (buffer, midi, 0);
-}
-
-void SpooletAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState bypassState)
-{
-    const int n = buffer.getNumSamples();
-    const int pieceLimit = juce::jmin (preparedBlockSize, maxPieceSamples);
-    if (pieceLimit < 1)
-    {
-        buffer.clear();
-        return;
-    }
-    if (n <= pieceLimit)
-    {
-        processBlockInternal (buffer, midi, bypassState);
-        return;
-    }
-
-    // A referencing buffer keeps its channel pointers inline, so no piece allocates.
-    for (int start = 0; start < n; start += pieceLimit)
-    {
-        const int length = juce::jmin (pieceLimit, n - start);
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        processBlockInternal (piece, midi, bypassState);
-    }
+    processBlockInternal (buffer, midi, 0);
 }
 
 void SpooletAudioProcessor::serveResetRequest()
@@ -238,6 +229,17 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     const int nIn = getTotalNumInputChannels();
     const int nOut = getTotalNumOutputChannels();
 
+    // The band maskers keep their latency only below their FFT size, and nothing may outgrow
+    // the prepared buffers, so longer host blocks go through the chain in pieces. What happens
+    // once per block (requests, parameter values, the ramps that step per block, transport and
+    // tempo) still happens once per host block.
+    const int pieceLimit = juce::jmin (preparedBlockSize, maxPieceSamples);
+    if (pieceLimit < 1)
+    {
+        buffer.clear();
+        return;
+    }
+
     if (resetRequested.exchange (false))
         serveResetRequest();
     if (randomiseRequested.exchange (false))
@@ -279,12 +281,23 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
     for (int ch = nIn; ch < nOut; ++ch)
         buffer.clear (ch, 0, n);
 
-    tape.drawBlockNoise (whiteNoise, n);
-
+    // Before anything keeps a sample, the dry path of the bypass included: one bad sample from
+    // the host must not silence the chain for good.
     const int channels = juce::jmin (nIn, maxChannels, buffer.getNumChannels());
     for (int k = 0; k < channels; ++k)
+        InputGuard::apply (buffer.getWritePointer (k), n);
+
+    for (int start = 0; start < n; start += pieceLimit)
+        processPiece (buffer, start, juce::jmin (pieceLimit, n - start), channels, glitchOn, bypassState);
+}
+
+void SpooletAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int n, int channels, bool glitchOn, BypassState bypassState)
+{
+    tape.drawBlockNoise (whiteNoise, n);
+
+    for (int k = 0; k < channels; ++k)
     {
-        float* x = buffer.getWritePointer (k);
+        float* x = buffer.getWritePointer (k, start);
 
         bypassRamps[(size_t) k].SetTarget (bypassState == 0 ? 1.0f : 0.0f);
         tape.beginChannel (k, whiteNoise, n);

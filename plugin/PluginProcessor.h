@@ -84,7 +84,7 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** One block in place; every piece of a host block passes through here. */
+    /** One host block in place, of any length: the per-block step once, the audio in pieces. */
     void processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState bypassState);
 
     /** Parses a preset description into the preset table (the built-in one at construction). */
@@ -142,8 +142,8 @@ private:
     void serveResetRequest();
     /** Serves a pending randomise request: the float parameters to uniform random values. */
     void serveRandomiseRequest();
-    /** Cuts blocks the chain cannot take whole into pieces it can. */
-    void processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState bypassState);
+    /** Runs n samples of the block from start through the chain, channel by channel. */
+    void processPiece (juce::AudioBuffer<float>& buffer, int start, int n, int channels, bool glitchOn, BypassState bypassState);
 
     /** Copies the embedded preset description and hands it to update_json_presets. */
     void loadBuiltInPresets();

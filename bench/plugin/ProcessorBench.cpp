@@ -1,6 +1,7 @@
 // Whole-processor benchmarks: the chain with every stage active, parameters moving every
 // block, at the rates and block sizes hosts use, and the chain at its default settings.
 // "realtime" is seconds of audio processed per CPU second for one stereo instance.
+#include "InputGuard.h"
 #include "ProcessorHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +67,21 @@ namespace
     void BM_ChainAtBlockSize (benchmark::State& state) { processChain (state, 48000.0, (int) state.range (0)); }
     void BM_ChainDefaults (benchmark::State& state) { processChain (state, 48000.0, (int) state.range (0), false); }
 
+    /** What the chain pays per channel and block for checking clean host input. */
+    void BM_InputGuardOnCleanInput (benchmark::State& state)
+    {
+        std::vector<float> x ((size_t) state.range (0));
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.5f * std::sin (0.0123f * (float) i);
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize (x.data());
+            InputGuard::apply (x.data(), (int) x.size());
+            benchmark::ClobberMemory();
+        }
+        state.counters["samples"] = benchmark::Counter ((double) state.iterations() * (double) x.size(), benchmark::Counter::kIsRate);
+    }
+
     /** Bytes the heap holds in use, small blocks and mapped ones alike. */
     double heapBytesInUse()
     {
@@ -114,5 +130,6 @@ BENCHMARK (BM_ChainAtBlockSize)->Arg (32)->Arg (64)->Arg (128)->Arg (256)->Arg (
 BENCHMARK (BM_ChainDefaults)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Prepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_Reprepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_InputGuardOnCleanInput)->Arg (512)->Arg (4096)->Unit (benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

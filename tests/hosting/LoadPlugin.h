@@ -29,8 +29,11 @@ inline juce::String identifierFor (juce::AudioPluginFormat& format, const Format
         return ancestor (binary, 3).getFullPathName();
     if (format.getName() == "LV2")
     {
+        // The search lists every LV2 plug-in installed on the machine as well, so ours is
+        // picked by its URI.
+        const juce::String ours ("https://grellmoor.example.com/plugins/torvek");
         const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (ancestor (binary, 2).getFullPathName()), true, false);
-        return uris.isEmpty() ? juce::String() : uris[0];
+        return uris.contains (ours) ? ours : juce::String();
     }
     return binary.getFullPathName();
 }

@@ -5,6 +5,7 @@
 #include "LoadPlugin.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,6 +17,7 @@ namespace
 }
 
 class PluginHosting : public ::testing::TestWithParam<FormatCase> {};
+
 
 TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
 {
@@ -69,6 +71,44 @@ TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
     }
     plugin->releaseResources();
     // 40 blocks of 512 outlast the 5118-sample latency, so the sine must have come through.
+    EXPECT_GT (energy, 100.0);
+}
+
+TEST_P (PluginHosting, NaNParameterValuesFromTheHostLeaveTheOutputFinite)
+{
+    juce::String error;
+    auto plugin = loadPlugin (GetParam(), error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin->setBusesLayout (stereo));
+    plugin->prepareToPlay (48000.0, 512);
+
+    // Every value the host can set, the host bypass aside, through the format's own path.
+    for (auto* p : plugin->getParameters())
+        if (p->getName (100) != "Bypass")
+            p->setValue (std::numeric_limits<float>::quiet_NaN());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float v = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (v)) << "block " << block << " channel " << ch << " sample " << i;
+                energy += (double) v * v;
+            }
+    }
+    plugin->releaseResources();
     EXPECT_GT (energy, 100.0);
 }
 

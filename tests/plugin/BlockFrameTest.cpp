@@ -285,3 +285,49 @@ TEST (BlockFrame, LongHostBlocksMatchTheSameAudioInSmallBlocks)
         EXPECT_EQ (whole.getLatencySamples(), latency);
     }
 }
+
+TEST (BlockFrame, LongHostBlocksTakeOneBlockStepOnly)
+{
+    // A host block the chain has to cut still moves the once-per-block ramps by one step:
+    // the desync phase offsets and the self-care shift ramps end where one 512-sample block
+    // leaves them.
+    const double fs = 48000.0;
+    auto stepOnce = [&] (int prepared, int hostBlock)
+    {
+        auto p = std::make_unique<SpooletAudioProcessor>();
+        prepare (*p, fs, prepared);
+        setParameter (p->sanityParam, 40.0f);
+        run (*p, 2, hostBlock, hostBlock); // the first block takes every target at once
+
+        setParameter (p->desyncPhaseLowParam, 180.0f);
+        setParameter (p->desyncPhaseHighParam, 90.0f);
+        setParameter (p->selfCareDirectionParam, 1.0f);
+        run (*p, 2, hostBlock, hostBlock);
+        return p;
+    };
+
+    const auto reference = stepOnce (512, 512);
+    SmoothFloat phase;
+    phase.SetTimeInSamples ((int) (0.01 * fs));
+    phase.SetTarget (0.0f);
+    phase.ProcessSingle();
+    phase.SetTarget (180.0f);
+    phase.ProcessSingle();
+    ASSERT_EQ (reference->desync.getWowDelay (0).GetPhaseOffset(), phase.current / 360.0f);
+    const float noTempo = DesyncStage::tempoCoefficient (fs, 0.0);
+    ASSERT_FLOAT_EQ (reference->desync.getSelfCareShiftRamp (0, 1).current, -300.0f + 1200.0f * noTempo);
+
+    for (const auto& [prepared, hostBlock] : { std::pair { 4096, 4096 }, std::pair { 512, 4096 }, std::pair { 8192, 6000 } })
+    {
+        SCOPED_TRACE (testing::Message() << "prepared " << prepared << ", host block " << hostBlock);
+        const auto p = stepOnce (prepared, hostBlock);
+        for (int w = 0; w < 6; ++w)
+            EXPECT_EQ (p->desync.getWowDelay (w).GetPhaseOffset(), reference->desync.getWowDelay (w).GetPhaseOffset()) << "wow " << w;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int b = 0; b < 3; ++b)
+            {
+                EXPECT_EQ (p->desync.getSelfCareShiftRamp (ch, b).current, reference->desync.getSelfCareShiftRamp (ch, b).current) << ch << "/" << b;
+                EXPECT_EQ (p->desync.getSelfCareShiftRamp (ch, b).coef, noTempo);
+            }
+    }
+}

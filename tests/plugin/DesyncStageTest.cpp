@@ -303,7 +303,8 @@ TEST (DesyncStage, TempoCoefficientFromTheHostTempo)
     EXPECT_FLOAT_EQ (DesyncStage::tempoCoefficient (44100.0, 0.0), (float) (1.0 - std::exp (-1.0 / 22050.0)));
     EXPECT_FLOAT_EQ (DesyncStage::tempoCoefficient (48000.0, 0.0), (float) (1.0 - std::exp (-1.0 / 24000.0)));
     EXPECT_EQ (DesyncStage::tempoCoefficient (44100.0, 1000.0), 1.0f) << "m below 1 jumps";
-    EXPECT_EQ (DesyncStage::tempoCoefficient (44100.0, -120.0), 1.0f);
+    EXPECT_EQ (DesyncStage::tempoCoefficient (44100.0, 1e300), 1.0f) << "beyond float's range";
+    EXPECT_EQ (DesyncStage::tempoCoefficient (44100.0, -120.0), DesyncStage::tempoCoefficient (44100.0, 0.0)) << "a negative tempo is none";
     EXPECT_GT (DesyncStage::tempoCoefficient (44100.0, 1e-12), 0.0f) << "a vanishing tempo still gives a ramp";
 }
 

@@ -9,6 +9,8 @@ import math
 import os
 import random
 import re
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -79,10 +81,11 @@ def rms(x):
     return math.sqrt(sum(v * v for v in x) / len(x)) if x else 0.0
 
 
-def run(*args, cwd=None):
+def run(*args, cwd=None, preexec_fn=None):
     env = dict(os.environ)
     env.pop("DISPLAY", None)  # the tool must not need a display
-    return subprocess.run([TOOL, *args], cwd=cwd, env=env, capture_output=True, text=True, timeout=300)
+    return subprocess.run([TOOL, *args], cwd=cwd, env=env, capture_output=True, text=True, timeout=300,
+                          preexec_fn=preexec_fn)
 
 
 class RenderToolTest(unittest.TestCase):
@@ -191,7 +194,6 @@ class RenderToolTest(unittest.TestCase):
         with open(self.path("cut.wav"), "wb") as f:
             f.write(b"RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00")
         write_wav(self.path("surround.wav"), [noise(500, c) for c in range(3)], 44100)
-        write_wav(self.path("nan.wav"), [[0.1, float("nan")] + [0.0] * 1000], 44100)
         inputs = sorted(os.listdir(self.dir))
 
         cases = [
@@ -210,7 +212,6 @@ class RenderToolTest(unittest.TestCase):
             (["good.wav"], "no output file"),
             (["good.wav", "-o", "no/such/folder/out.wav"], "does not exist"),
             (["good.wav", "-o", "good.wav"], "replace the input"),
-            (["nan.wav", "-o", "out.wav"], "not finite"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -218,13 +219,46 @@ class RenderToolTest(unittest.TestCase):
                 self.assertIn(message, line)
 
     def test_a_failed_render_leaves_an_existing_output_untouched(self):
-        write_wav(self.path("nan.wav"), [[float("inf")] * 100], 44100)
+        write_wav(self.path("in.wav"), [noise(20000, 3)], 44100)
         with open(self.path("out.wav"), "wb") as f:
             f.write(b"previous render")
-        # Fails only after the whole render has been written to the temporary file.
-        self.assert_refused(["nan.wav", "-o", "out.wav"], ["nan.wav", "out.wav"])
+
+        def disk_fills_up():
+            # Writes beyond 16 kB fail as on a full disk, in the middle of the render.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384))
+
+        result = run("in.wav", "-o", "out.wav", cwd=self.dir, preexec_fn=disk_fills_up)
+        self.assertNotEqual(result.returncode, 0)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn("writing", lines[0])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["in.wav", "out.wav"], "a temporary file was left")
         with open(self.path("out.wav"), "rb") as f:
             self.assertEqual(f.read(), b"previous render")
+
+    def test_non_finite_input_samples_render_as_silence(self):
+        # Half a second into a stereo file, a NaN on one channel and +Inf on the other: the
+        # output is finite and, the hiss aside, what the file with silence there gives.
+        rate, n, bad = 48000, 36000, 24000
+        source = [noise(n, 20), noise(n, 21)]
+        hostile = [list(source[0]), list(source[1])]
+        hostile[0][bad], hostile[1][bad] = float("nan"), float("inf")
+        source[0][bad] = source[1][bad] = 0.0
+        write_wav(self.path("hostile.wav"), hostile, rate)
+        write_wav(self.path("silenced.wav"), source, rate)
+
+        quiet = ["--set", "Noise=-90"]
+        out = self.render("hostile.wav", "-o", "hostile-out.wav", *quiet)
+        self.assertRegex(out, r"(?m)^in: .*, 2 samples not finite$")
+        self.assertNotIn("not finite", out.split("\nout:")[1])
+        self.render("silenced.wav", "-o", "silenced-out.wav", *quiet)
+        _, _, _, got = read_wav(self.path("hostile-out.wav"))
+        _, _, _, expected = read_wav(self.path("silenced-out.wav"))
+        for c in range(2):
+            self.assertTrue(all(math.isfinite(v) for v in got[c]), "channel %d" % c)
+            self.assertGreater(rms(got[c][bad + LATENCY:]), 0.05, "channel %d fell silent" % c)
+            self.assertLess(max(abs(a - b) for a, b in zip(got[c], expected[c])), 1e-3, "channel %d" % c)
 
 
 if __name__ == "__main__":

@@ -44,11 +44,15 @@ public:
     /** Samples that were NaN or infinite. */
     std::int64_t getNonFiniteCount() const noexcept { return nonFinite; }
 
-    /** "peak -6.02 dBFS (0.500000), RMS -18.31 dBFS (0.121600)". */
+    /** "peak -6.02 dBFS (0.500000), RMS -18.31 dBFS (0.121600)", and how many samples were not
+        finite where there were any. */
     std::string describe() const
     {
-        return "peak " + decibels (getPeak()) + " (" + juce::String (getPeak(), 6).toStdString() + "), "
-             + "RMS " + decibels (getRms()) + " (" + juce::String (getRms(), 6).toStdString() + ")";
+        auto text = "peak " + decibels (getPeak()) + " (" + juce::String (getPeak(), 6).toStdString() + "), "
+                  + "RMS " + decibels (getRms()) + " (" + juce::String (getRms(), 6).toStdString() + ")";
+        if (nonFinite > 0)
+            text += ", " + std::to_string (nonFinite) + (nonFinite == 1 ? " sample" : " samples") + " not finite";
+        return text;
     }
 
 private:
