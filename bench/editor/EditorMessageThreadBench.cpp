@@ -6,12 +6,14 @@
 #include "HostWindow.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -78,7 +80,9 @@ namespace
             state.SkipWithError ("no such parameter");
         pumpMessages (200);
 
-        double wall = 0.0, messageCpu = 0.0, processCpu = 0.0;
+        // Other processes on the machine inflate CPU time through shared caches and cores, never
+        // deflate it: the quietest second is the closest to the editor's own cost.
+        std::vector<double> message, process;
         for (auto _ : state)
         {
             const auto w0 = juce::Time::getMillisecondCounterHiRes();
@@ -86,24 +90,26 @@ namespace
             const auto p0 = processCpuSeconds();
             pumpMessages (1000);
             const auto seconds = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - w0);
-            messageCpu += threadCpuSeconds() - m0;
-            processCpu += processCpuSeconds() - p0;
-            wall += seconds;
+            message.push_back (100.0 * (threadCpuSeconds() - m0) / seconds);
+            process.push_back (100.0 * (processCpuSeconds() - p0) / seconds);
             state.SetIterationTime (seconds);
         }
         automation.reset();
 
-        state.counters["message_thread_%"] = 100.0 * messageCpu / wall;
-        state.counters["process_%"] = 100.0 * processCpu / wall;
+        std::sort (message.begin(), message.end());
+        std::sort (process.begin(), process.end());
+        state.counters["message_thread_%"] = message.front();
+        state.counters["message_thread_median_%"] = message[message.size() / 2];
+        state.counters["process_%"] = process.front();
     }
 }
 
 // The knobs whose moves reach more than their own slider: the rate feeds the desync scene,
 // the quality its readout; the noise knob redraws only itself.
-BENCHMARK_CAPTURE (messageThreadLoad, idle, nullptr)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (messageThreadLoad, rate_knob_automated, "Desync Rate")->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (messageThreadLoad, quality_knob_automated, "Quality")->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (messageThreadLoad, noise_knob_automated, "Noise")->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (messageThreadLoad, idle, nullptr)->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (messageThreadLoad, rate_knob_automated, "Desync Rate")->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (messageThreadLoad, quality_knob_automated, "Quality")->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (messageThreadLoad, noise_knob_automated, "Noise")->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     keepWindowManagerAtoms();
