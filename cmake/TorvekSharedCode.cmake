@@ -4,8 +4,9 @@
 # include path out of its interface; this puts it back for a consumer.
 function(torvek_use_shared_code target)
     target_link_libraries(${target} PRIVATE TORVEK TorvekResources PkgConfig::CODECS)
+    target_include_directories(${target} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>)
     target_include_directories(${target} PRIVATE
-        $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>
         ${PROJECT_SOURCE_DIR}/plugin
         ${PROJECT_SOURCE_DIR}/Tallowmere/Source)
     target_compile_definitions(${target} PRIVATE

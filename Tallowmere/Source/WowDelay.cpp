@@ -11,8 +11,7 @@ constexpr double feedbackCutoffHz = 600.0;
 } // namespace
 
 HighPassSVF::HighPassSVF (float rate, double cutoffHz) noexcept
-    : sampleRate (rate),
-      piOverSampleRate ((float) (pi / (double) rate)),
+    : piOverSampleRate ((float) (pi / (double) rate)),
       g (TanApprox ((double) piOverSampleRate * cutoffHz))
 {
 }

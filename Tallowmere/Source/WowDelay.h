@@ -39,7 +39,6 @@ public:
     }
 
 private:
-    float sampleRate;
     float piOverSampleRate;
     double s1 = 0.0;
     double s2 = 0.0;

@@ -60,8 +60,18 @@ public:
     /** Where a knob's frame sits inside a component enlarged to its layout hit box. */
     juce::Point<int> drawOffset;
     juce::AudioParameterFloat* parameter;
+    // Hides the framework's own hook on purpose: that one runs later, from the slider's
+    // asynchronous update, while this one runs at once and once per change, so a shadow never
+    // lags behind its slider. Code that holds a TextureSlider reaches this one.
+#if defined(__clang__)
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wshadow-field"
+#endif
     /** Called after every value change, whoever caused it; never empty. */
     std::function<void()> onValueChange;
+#if defined(__clang__)
+ #pragma clang diagnostic pop
+#endif
     /** The layout's hit box in the editor's coordinates, kept for the editor. */
     juce::Rectangle<int> hitbox;
 

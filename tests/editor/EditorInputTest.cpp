@@ -34,14 +34,23 @@ namespace
             system delivers it, so it reaches whatever the framework finds under p. */
         void click (juce::Point<int> at, juce::ModifierKeys::Flags button)
         {
-            const auto pos = at.toFloat();
-            auto send = [&] (juce::ModifierKeys mods) {
-                log->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods,
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation, now += 200);
-            };
-            send (juce::ModifierKeys (button));
-            send ({});
+            send (at, juce::ModifierKeys (button));
+            send (at, {});
+        }
+
+        void send (juce::Point<int> at, juce::ModifierKeys mods)
+        {
+            log->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, now += 200);
+        }
+
+        /** The items of the menu a right click on the bare window opens. */
+        juce::String menuItemsOfARightClick()
+        {
+            const auto before = desktopWindows();
+            click (bareSpot(), juce::ModifierKeys::rightButtonModifier);
+            return menuItemsOfWindowsNotIn (before).joinIntoString ("|");
         }
 
         /** A point where the bare window takes the click. */
@@ -55,9 +64,20 @@ namespace
             return {};
         }
 
-        /** The item texts of the menus on screen, as they read to a screen reader (a dismissed
-            menu's window lingers hidden until the message loop deletes it). */
-        static juce::StringArray shownMenuItems()
+        /** The top-level windows on the desktop now. */
+        static juce::Array<juce::Component*> desktopWindows()
+        {
+            juce::Array<juce::Component*> windows;
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                windows.add (desktop.getComponent (i));
+            return windows;
+        }
+
+        /** The item texts of the windows that were not among before, as a screen reader finds
+            them. Visibility is not asked: with no window manager to give the test focus, a menu
+            may hide itself as soon as it finds its process in the background. */
+        static juce::StringArray menuItemsOfWindowsNotIn (const juce::Array<juce::Component*>& before)
         {
             juce::StringArray texts;
             std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
@@ -67,10 +87,9 @@ namespace
                 for (auto* child : c.getChildren())
                     visit (*child);
             };
-            auto& desktop = juce::Desktop::getInstance();
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (desktop.getComponent (i)->isVisible())
-                    visit (*desktop.getComponent (i));
+            for (auto* window : desktopWindows())
+                if (! before.contains (window))
+                    visit (*window);
             return texts;
         }
 
@@ -102,14 +121,12 @@ TEST_F (Input, ARightClickOnTheBareWindowOpensTheMenu)
     EXPECT_TRUE (p.helpVisible);
 
     // The enabled items, as a screen reader finds them; help is on, so it offers to close it.
-    click (bareSpot(), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (shownMenuItems().joinIntoString ("|"), "Reset All to Default|Fuck Me Up|Close Help|Software We Use");
+    EXPECT_EQ (menuItemsOfARightClick(), "Reset All to Default|Fuck Me Up|Close Help|Software We Use");
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ (editor->lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff454545));
 
     editor->menuItemChosen (EditorMenu::help);
-    click (bareSpot(), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (shownMenuItems().joinIntoString ("|"), "Reset All to Default|Fuck Me Up|Help|Software We Use");
+    EXPECT_EQ (menuItemsOfARightClick(), "Reset All to Default|Fuck Me Up|Help|Software We Use");
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 

@@ -262,8 +262,8 @@ TEST (Resources, KnobsTurnClockwiseThreeDegreesAFrame)
         juce::Image out (juce::Image::ARGB, src.getWidth(), src.getHeight(), true);
         juce::Graphics g (out);
         g.drawImageTransformed (src, juce::AffineTransform::rotation (juce::degreesToRadians (degrees),
-                                                                      src.getWidth() / 2.0f - 0.5f,
-                                                                      src.getHeight() / 2.0f - 0.5f));
+                                                                      (float) src.getWidth() / 2.0f - 0.5f,
+                                                                      (float) src.getHeight() / 2.0f - 0.5f));
         return out;
     };
     auto level = [] (juce::Colour c) { return c.getPerceivedBrightness() * c.getFloatAlpha(); };

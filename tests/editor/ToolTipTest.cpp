@@ -67,8 +67,8 @@ TEST (ToolTip, TextIsCentredInItsBox)
 
         // The text box is (0, 3, w, h - 7); a pixel glyph's ink sits half a pixel left of
         // and above the centre of its cell.
-        EXPECT_NEAR (area.toFloat().getCentreX(), c.w / 2.0f, 1.0f) << label;
-        EXPECT_NEAR (area.toFloat().getCentreY(), 3.0f + (c.h - 7) / 2.0f, 1.0f) << label;
+        EXPECT_NEAR (area.toFloat().getCentreX(), (float) c.w / 2.0f, 1.0f) << label;
+        EXPECT_NEAR (area.toFloat().getCentreY(), 3.0f + (float) (c.h - 7) / 2.0f, 1.0f) << label;
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "HostAudioThread.h"
 #include "HostWindow.h"
-#include "LoadPlugin.h"
+#include "HostedPlugin.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // host sees: its name, its parameters, the stereo layout and that audio passes.
 #include <gtest/gtest.h>
 
-#include "LoadPlugin.h"
+#include "HostedPlugin.h"
 
 #include <cmath>
 #include <limits>
@@ -14,10 +14,35 @@ namespace
         "Desync Low", "Desync Mid", "Desync High", "Self-Care Style", "Self-Care", "Decode",
         "Glitch Enable", "Glitch Length", "Glitch Reset Probability", "Glitch Center", "Glitch Width",
     };
+
+    /** Runs 40 stereo blocks of 512 of a sine through a prepared plug-in: every output sample
+        must be finite, and since 40 blocks outlast the 5118-sample latency, the sine must have
+        come through. */
+    void passSine (juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+            plugin.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const float v = buffer.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (v)) << "block " << block << " channel " << ch << " sample " << i;
+                    energy += (double) v * v;
+                }
+        }
+        plugin.releaseResources();
+        EXPECT_GT (energy, 100.0);
+    }
 }
 
 class PluginHosting : public ::testing::TestWithParam<FormatCase> {};
-
 
 TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
 {
@@ -52,26 +77,7 @@ TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
     ASSERT_TRUE (plugin->setBusesLayout (stereo));
 
     plugin->prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    double energy = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
-        plugin->processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-            {
-                const float v = buffer.getSample (ch, i);
-                ASSERT_TRUE (std::isfinite (v));
-                energy += (double) v * v;
-            }
-    }
-    plugin->releaseResources();
-    // 40 blocks of 512 outlast the 5118-sample latency, so the sine must have come through.
-    EXPECT_GT (energy, 100.0);
+    passSine (*plugin);
 }
 
 TEST_P (PluginHosting, NaNParameterValuesFromTheHostLeaveTheOutputFinite)
@@ -91,29 +97,28 @@ TEST_P (PluginHosting, NaNParameterValuesFromTheHostLeaveTheOutputFinite)
         if (p->getName (100) != "Bypass")
             p->setValue (std::numeric_limits<float>::quiet_NaN());
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    double energy = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
-        plugin->processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-            {
-                const float v = buffer.getSample (ch, i);
-                ASSERT_TRUE (std::isfinite (v)) << "block " << block << " channel " << ch << " sample " << i;
-                energy += (double) v * v;
-            }
-    }
-    plugin->releaseResources();
-    EXPECT_GT (energy, 100.0);
+    passSine (*plugin);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting,
-                          ::testing::Values (FormatCase { "VST3", TORVEK_VST3_BINARY },
-                                             FormatCase { "LV2", TORVEK_LV2_BINARY },
-                                             FormatCase { "VST", TORVEK_VST2_BINARY }),
-                          [] (const auto& info) { return std::string (info.param.formatName); });
+// The LV2 world of these tests holds a foreign plug-in whose URI sorts before ours, as on a
+// machine with other plug-ins installed; ours must still be the one that loads.
+TEST (PluginFiles, Lv2SearchListsForeignPluginsBesideOurs)
+{
+    juce::AudioPluginFormatManager manager;
+    manager.addDefaultFormats();
+    auto* lv2 = hosted::findFormat (manager, "LV2");
+    ASSERT_NE (lv2, nullptr);
+    const auto uris = hosted::searchLv2 (*lv2);
+    const int ours = uris.indexOf (TORVEK_LV2_URI), foreign = uris.indexOf (FOREIGN_LV2_URI);
+    ASSERT_GE (ours, 0) << uris.joinIntoString (" ");
+    ASSERT_GE (foreign, 0) << uris.joinIntoString (" ");
+    EXPECT_LT (foreign, ours);
+}
+
+// Hosts that list VST 2 plug-ins by file show the file's name.
+TEST (PluginFiles, Vst2LibraryIsNamedAfterThePlugin)
+{
+    EXPECT_EQ (juce::File (TORVEK_VST2_BINARY).getFileName(), "TORVEK.so");
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting, ::testing::ValuesIn (builtFormats), FormatCaseName());

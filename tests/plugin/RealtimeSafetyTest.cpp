@@ -51,8 +51,10 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete (void* p) noexcept { countedFree (p); }
 void operator delete[] (void* p) noexcept { countedFree (p); }
+#if __cpp_sized_deallocation  // only compilers that call the sized forms declare them
 void operator delete (void* p, std::size_t) noexcept { countedFree (p); }
 void operator delete[] (void* p, std::size_t) noexcept { countedFree (p); }
+#endif
 
 TEST (RealtimeSafety, ProcessingNeverAllocates)
 {

@@ -25,23 +25,42 @@ FORMAT_FLOAT = 3
 FORMAT_EXTENSIBLE = 0xFFFE
 
 
-def write_wav(path, channels, rate, fmt="float", bits=None):
-    """Writes a WAV from per-channel lists of samples; fmt is "float" (32-bit) or "pcm" (16-bit)."""
-    frames = len(channels[0])
-    nch = len(channels)
-    interleaved = [channels[c][i] for i in range(frames) for c in range(nch)]
-    if fmt == "float":
-        tag, bits = FORMAT_FLOAT, 32
-        data = array.array("f", interleaved).tobytes()
+# name: (format tag, bits, encoder of one sample value into its bytes)
+ENCODINGS = {
+    "pcm8": (FORMAT_PCM, 8, lambda v: bytes([max(0, min(255, round(v * 128) + 128))])),
+    "pcm16": (FORMAT_PCM, 16, lambda v: max(-32768, min(32767, round(v * 32768))).to_bytes(2, "little", signed=True)),
+    "pcm24": (FORMAT_PCM, 24, lambda v: max(-(1 << 23), min((1 << 23) - 1, round(v * (1 << 23)))).to_bytes(3, "little", signed=True)),
+    "pcm32": (FORMAT_PCM, 32, lambda v: max(-(1 << 31), min((1 << 31) - 1, round(v * (1 << 31)))).to_bytes(4, "little", signed=True)),
+    "float32": (FORMAT_FLOAT, 32, lambda v: struct.pack("<f", v)),
+    "float64": (FORMAT_FLOAT, 64, lambda v: struct.pack("<d", v)),
+}
+SUBFORMAT_TAIL = bytes([0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+
+
+def wav_bytes(channels, rate, fmt="float32", extensible=False, tag=None, bits=None, data=None):
+    """A WAV file's bytes from per-channel lists of samples in one of ENCODINGS; tag, bits and
+    data override what goes into the header and the data chunk, for files no encoder makes."""
+    enc_tag, enc_bits, encode = ENCODINGS[fmt]
+    tag = enc_tag if tag is None else tag
+    bits = enc_bits if bits is None else bits
+    frames, nch = len(channels[0]), len(channels)
+    if data is None:
+        data = b"".join(encode(channels[c][i]) for i in range(frames) for c in range(nch))
+    block_align = nch * ((bits + 7) // 8)
+    if extensible:
+        fmt_chunk = struct.pack("<HHIIHHHHI", FORMAT_EXTENSIBLE, nch, rate, rate * block_align, block_align, bits,
+                                22, bits, 0) + struct.pack("<H", tag) + SUBFORMAT_TAIL
     else:
-        tag, bits = FORMAT_PCM, 16
-        data = array.array("h", [max(-32768, min(32767, round(v * 32768))) for v in interleaved]).tobytes()
-    block_align = nch * bits // 8
-    fmt_chunk = struct.pack("<HHIIHH", tag, nch, rate, rate * block_align, block_align, bits)
+        fmt_chunk = struct.pack("<HHIIHH", tag, nch, rate, rate * block_align, block_align, bits)
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt_chunk)) + fmt_chunk
-    body += b"data" + struct.pack("<I", len(data)) + data
+    body += b"data" + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def write_wav(path, channels, rate, fmt="float32", **kwargs):
+    """Writes a WAV from per-channel lists of samples; fmt names one of ENCODINGS."""
     with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+        f.write(wav_bytes(channels, rate, fmt, **kwargs))
 
 
 def read_wav(path):
@@ -117,7 +136,7 @@ class RenderToolTest(unittest.TestCase):
 
     def test_output_length_latency_and_levels(self):
         n, rate = 3000, 48000
-        for channels, fmt in ((1, "pcm"), (2, "float")):
+        for channels, fmt in ((1, "pcm16"), (2, "float32")):
             for trim in (False, True):
                 with self.subTest(channels=channels, fmt=fmt, trim=trim):
                     write_wav(self.path("in.wav"), [noise(n, c) for c in range(channels)], rate, fmt)
@@ -198,8 +217,8 @@ class RenderToolTest(unittest.TestCase):
 
         cases = [
             (["missing.wav", "-o", "out.wav"], "does not exist"),
-            (["text.wav", "-o", "out.wav"], "cannot read"),
-            (["cut.wav", "-o", "out.wav"], "cannot read"),
+            (["text.wav", "-o", "out.wav"], "not a WAV file"),
+            (["cut.wav", "-o", "out.wav"], "truncated or damaged"),
             (["surround.wav", "-o", "out.wav"], "3 channels"),
             (["good.wav", "-o", "out.wav", "--set", "Nosie=-20"], "unknown parameter 'Nosie'"),
             (["good.wav", "-o", "out.wav", "--set", "Noise=-91"], "out of range (-90 to -6)"),
@@ -217,6 +236,117 @@ class RenderToolTest(unittest.TestCase):
             with self.subTest(args=args):
                 line = self.assert_refused(args, inputs)
                 self.assertIn(message, line)
+
+    def test_every_common_encoding_is_read_exactly(self):
+        n = 700
+        source = [noise(n, 20 + c) for c in range(2)]
+        # The value each encoding holds, as float: PCM steps of its own size.
+        steps = {"pcm8": 1 / 128, "pcm16": 1 / 32768, "pcm24": 1 / (1 << 23), "pcm32": 1 / (1 << 31)}
+        for fmt in ENCODINGS:
+            for extensible in (False, True):
+                with self.subTest(fmt=fmt, extensible=extensible):
+                    write_wav(self.path("in.wav"), source, 48000, fmt, extensible=extensible)
+                    out = self.render("in.wav", "-o", "out.wav", "--bypass", "--trim-latency")
+                    self.assertRegex(out, r"(?m)^input: .*, %d-bit %s, 48000 Hz, 2 channels, %d samples$"
+                                     % (ENCODINGS[fmt][1], "float" if fmt.startswith("float") else "PCM", n))
+                    _, _, _, rendered = read_wav(self.path("out.wav"))
+                    step = steps.get(fmt)
+                    for c in range(2):
+                        expected = [round(v / step) * step for v in source[c]] if step else source[c]
+                        self.assertEqual(len(rendered[c]), n)
+                        worst = max(abs(a - b) for a, b in zip(rendered[c], expected))
+                        self.assertLessEqual(worst, 6e-8, "channel %d" % c)
+
+    def test_unreadable_files_say_why(self):
+        tone = [noise(200, 3)]
+        files = {
+            "empty.wav": b"",
+            "text.wav": b"this is not audio\n" * 20,
+            "video.avi": b"RIFF\x24\x00\x00\x00AVI LIST" + bytes(40),
+            "mulaw.wav": wav_bytes(tone, 8000, "pcm8", tag=7),
+            "adpcm.wav": wav_bytes(tone, 8000, "pcm16", tag=2, bits=4, data=bytes(100)),
+            "pcm48.wav": wav_bytes(tone, 8000, "pcm16", bits=48),
+            "float16.wav": wav_bytes(tone, 8000, "pcm16", tag=FORMAT_FLOAT),
+            "odd-extensible.wav": wav_bytes(tone, 8000, "pcm16", extensible=True, tag=0x1234),
+            "short-header.wav": wav_bytes(tone, 8000)[:30],
+            "no-data.wav": wav_bytes(tone, 8000)[:44 - 8],
+            "no-channels.wav": wav_bytes(tone, 8000).replace(struct.pack("<HH", FORMAT_FLOAT, 1), struct.pack("<HH", FORMAT_FLOAT, 0), 1),
+        }
+        for name, content in files.items():
+            with open(self.path(name), "wb") as f:
+                f.write(content)
+        inputs = sorted(os.listdir(self.dir))
+
+        not_wav = "not a WAV file"
+        unsupported = "a WAV encoding that is not supported (%s)"
+        damaged = "the file is truncated or damaged"
+        cases = [
+            ("empty.wav", not_wav),
+            ("text.wav", not_wav),
+            ("video.avi", not_wav),
+            ("mulaw.wav", unsupported % "8-bit mu-law"),
+            ("adpcm.wav", unsupported % "4-bit Microsoft ADPCM"),
+            ("pcm48.wav", unsupported % "48-bit PCM"),
+            ("float16.wav", unsupported % "16-bit float"),
+            ("odd-extensible.wav", "a WAV encoding that is not supported"),
+            ("short-header.wav", damaged),
+            ("no-data.wav", damaged),
+            ("no-channels.wav", damaged),
+        ]
+        for name, message in cases:
+            with self.subTest(name=name):
+                line = self.assert_refused([name, "-o", "out.wav"], inputs)
+                self.assertIn("cannot read '%s': %s" % (self.path(name), message), line)
+
+    def test_a_truncated_file_renders_what_it_holds_and_says_so(self):
+        n, kept = 3000, 1000
+        source = [noise(n, 30 + c) for c in range(2)]
+        whole = wav_bytes(source, 44100, "pcm16")
+        with open(self.path("cut.wav"), "wb") as f:
+            f.write(whole[:44 + kept * 4 + 3])  # a partial frame at the end too
+
+        result = run("cut.wav", "-o", "out.wav", "--bypass", cwd=self.dir)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout, r"(?m)^input: .* %d samples$" % kept)
+        warning = result.stderr.strip().splitlines()
+        self.assertEqual(len(warning), 1, result.stderr)
+        self.assertRegex(warning[0], r"^torvek-render: warning: .*cut\.wav' is truncated: its header promises %d samples, "
+                                     r"the file holds %d" % (n, kept))
+
+        _, _, _, out = read_wav(self.path("out.wav"))
+        for c in range(2):
+            self.assertEqual(len(out[c]), LATENCY + kept)
+            expected = [round(v * 32768) / 32768 for v in source[c][:kept]]
+            self.assertEqual(out[c][LATENCY:], expected)
+
+    def test_an_output_that_is_the_input_by_another_name_is_refused(self):
+        write_wav(self.path("in.wav"), [noise(500, 4)], 44100)
+        with open(self.path("in.wav"), "rb") as f:
+            original = f.read()
+        os.symlink("in.wav", self.path("soft.wav"))
+        os.link(self.path("in.wav"), self.path("hard.wav"))
+        os.mkdir(self.path("sub"))
+        files = sorted(os.listdir(self.dir))
+
+        for out in ("soft.wav", "hard.wav", "sub/../in.wav", "./in.wav"):
+            with self.subTest(out=out):
+                line = self.assert_refused(["in.wav", "-o", out], files)
+                self.assertIn("replace the input", line)
+                with open(self.path("in.wav"), "rb") as f:
+                    self.assertEqual(f.read(), original)
+        # The link the other way round names the same file too.
+        self.assertIn("replace the input", self.assert_refused(["soft.wav", "-o", "in.wav"], files))
+
+    def test_the_latency_is_filled_with_hiss_not_silence(self):
+        # What the demo's output starts with: the default settings on the generated signal.
+        self.render("-o", "out.wav", "--seconds", "1")
+        _, _, _, (left, right) = read_wav(self.path("out.wav"))
+        for channel in (left, right):
+            # After the hiss has faded in, and before the signal's own onset rings through.
+            opening = rms(channel[LATENCY // 4:LATENCY * 3 // 4])
+            self.assertGreater(opening, 1e-4)
+            self.assertLess(opening, 0.02)
+            self.assertGreater(rms(channel[LATENCY:]), 10 * opening)
 
     def test_a_failed_render_leaves_an_existing_output_untouched(self):
         write_wav(self.path("in.wav"), [noise(20000, 3)], 44100)

@@ -196,9 +196,9 @@ std::string usageText()
     return
         "usage: torvek-render [options] [INPUT.wav] -o OUTPUT.wav\n"
         "\n"
-        "Runs a WAV file (mono or stereo) through the TORVEK processor block by block, as a host\n"
-        "would, and writes the result as a 32-bit float WAV. Without INPUT.wav it renders a short\n"
-        "musical test signal of its own.\n"
+        "Runs a WAV file (mono or stereo; PCM of 8, 16, 24 or 32 bits, float of 32 or 64 bits)\n"
+        "through the TORVEK processor block by block, as a host would, and writes the result as a\n"
+        "32-bit float WAV. Without INPUT.wav it renders a short musical test signal of its own.\n"
         "\n"
         "The output keeps the plug-in's processing latency: it is the input followed by\n"
         "enough silence to flush the chain, so it is longer than the input by the latency.\n"

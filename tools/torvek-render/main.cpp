@@ -12,7 +12,9 @@
 #include "RenderPlayHead.h"
 #include "SignalStats.h"
 #include "TestSignal.h"
+#include "WavFileReader.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -37,6 +39,8 @@ namespace
         virtual juce::int64 getLength() const = 0;
         /** What this input is, for the report. */
         virtual std::string describe() const = 0;
+        /** Something the user should know about the input before trusting the output; empty if nothing. */
+        virtual std::string warning() const { return {}; }
         /** Reads n samples from position start into the first n samples of dest's channels. */
         virtual void read (juce::AudioBuffer<float>& dest, juce::int64 start, int n) = 0;
     };
@@ -44,52 +48,53 @@ namespace
     class FileSignal final : public InputSignal
     {
     public:
-        explicit FileSignal (const juce::File& fileToRead) : file (fileToRead)
+        explicit FileSignal (const juce::File& fileToRead) : file (fileToRead), reader (open (fileToRead))
         {
             const auto name = quoted (file.getFullPathName());
-            if (file.isDirectory())
-                throw RenderError ("input " + name + " is a folder, not a WAV file");
-            if (! file.existsAsFile())
-                throw RenderError ("input file " + name + " does not exist");
-
-            juce::WavAudioFormat wav;
-            auto stream = file.createInputStream();
-            if (stream == nullptr)
-                throw RenderError ("cannot open input file " + name);
-            reader.reset (wav.createReaderFor (stream.release(), true));
-            if (reader == nullptr)
-                throw RenderError ("cannot read " + name + ": not a WAV file, or an encoding WAV readers do not know");
-
-            // A header cut short can still yield a reader, one that describes nothing.
-            if (reader->numChannels == 0 || reader->lengthInSamples < 0)
-                throw RenderError ("cannot read " + name + ": its header is incomplete or damaged");
-            if (reader->numChannels != 1 && reader->numChannels != 2)
-                throw RenderError (name + " has " + std::to_string (reader->numChannels)
+            if (reader.getNumChannels() != 1 && reader.getNumChannels() != 2)
+                throw RenderError (name + " has " + std::to_string (reader.getNumChannels())
                                    + " channels; only mono and stereo files can be rendered");
-            if (! (reader->sampleRate >= minFileRate && reader->sampleRate <= maxFileRate))
-                throw RenderError (name + " has a sample rate of " + formatNumber (reader->sampleRate) + " Hz; "
+            if (! (reader.getSampleRate() >= minFileRate && reader.getSampleRate() <= maxFileRate))
+                throw RenderError (name + " has a sample rate of " + formatNumber (reader.getSampleRate()) + " Hz; "
                                    + formatNumber (minFileRate) + " to " + formatNumber (maxFileRate) + " Hz can be rendered");
         }
 
-        double getSampleRate() const override { return reader->sampleRate; }
-        int getNumChannels() const override { return (int) reader->numChannels; }
-        juce::int64 getLength() const override { return reader->lengthInSamples; }
+        double getSampleRate() const override { return reader.getSampleRate(); }
+        int getNumChannels() const override { return reader.getNumChannels(); }
+        juce::int64 getLength() const override { return reader.getLength(); }
 
         std::string describe() const override
         {
-            return quoted (file.getFullPathName()) + ", " + std::to_string (reader->bitsPerSample) + "-bit "
-                 + (reader->usesFloatingPointData ? "float" : "PCM");
+            return quoted (file.getFullPathName()) + ", " + reader.describeEncoding();
+        }
+
+        std::string warning() const override
+        {
+            if (! reader.isTruncated())
+                return {};
+            return quoted (file.getFullPathName()) + " is truncated: its header promises "
+                 + std::to_string (reader.getDeclaredLength()) + " samples, the file holds "
+                 + std::to_string (reader.getLength()) + "; only those are rendered";
         }
 
         void read (juce::AudioBuffer<float>& dest, juce::int64 start, int n) override
         {
-            if (! reader->read (&dest, 0, n, start, true, true))
-                throw RenderError ("reading " + quoted (file.getFullPathName()) + " failed at sample " + std::to_string (start));
+            reader.read (dest.getArrayOfWritePointers(), start, n);
         }
 
     private:
+        static WavFileReader open (const juce::File& f)
+        {
+            const auto name = quoted (f.getFullPathName());
+            if (f.isDirectory())
+                throw RenderError ("input " + name + " is a folder, not a WAV file");
+            if (! f.existsAsFile())
+                throw RenderError ("input file " + name + " does not exist");
+            return WavFileReader (f.getFullPathName().toStdString());
+        }
+
         juce::File file;
-        std::unique_ptr<juce::AudioFormatReader> reader;
+        WavFileReader reader;
     };
 
     class GeneratedSignal final : public InputSignal
@@ -198,8 +203,13 @@ namespace
             throw RenderError ("output " + name + " is a folder", RenderError::usage);
         if (! out.getParentDirectory().isDirectory())
             throw RenderError ("the folder of output " + name + " does not exist", RenderError::usage);
+        // The same file may go by another name (a symbolic or hard link), so the files
+        // themselves are compared; a missing output is no file at all and compares unequal.
+        std::error_code error;
         if (! options.inputPath.empty()
-            && out == juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath))
+            && std::filesystem::equivalent (out.getFullPathName().toStdString(),
+                                            juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath).getFullPathName().toStdString(),
+                                            error))
             throw RenderError ("the output would replace the input file " + name, RenderError::usage);
         return out;
     }
@@ -302,6 +312,11 @@ namespace
 
         std::cout << "input:   " << input->describe() << ", " << formatNumber (fs) << " Hz, " << channels
                   << (channels == 1 ? " channel, " : " channels, ") << inputLength << " samples\n";
+        if (const auto warning = input->warning(); ! warning.empty())
+        {
+            std::cout.flush();
+            std::cerr << "torvek-render: warning: " << warning << std::endl;
+        }
 
         SpooletAudioProcessor processor;
         juce::AudioProcessor::BusesLayout layout;
