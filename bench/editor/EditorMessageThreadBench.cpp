@@ -24,6 +24,14 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
+    /** Times the calling thread went to sleep and was woken again. */
+    long threadWakeUps()
+    {
+        rusage u {};
+        getrusage (RUSAGE_THREAD, &u);
+        return u.ru_nvcsw;
+    }
+
     double processCpuSeconds()
     {
         rusage u {};
@@ -83,15 +91,20 @@ namespace
         // Other processes on the machine inflate CPU time through shared caches and cores, never
         // deflate it: the quietest second is the closest to the editor's own cost.
         std::vector<double> message, process;
+        long wakeUps = 0;
+        double wall = 0.0;
         for (auto _ : state)
         {
             const auto w0 = juce::Time::getMillisecondCounterHiRes();
             const auto m0 = threadCpuSeconds();
             const auto p0 = processCpuSeconds();
+            const auto s0 = threadWakeUps();
             pumpMessages (1000);
+            wakeUps += threadWakeUps() - s0;
             const auto seconds = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - w0);
             message.push_back (100.0 * (threadCpuSeconds() - m0) / seconds);
             process.push_back (100.0 * (processCpuSeconds() - p0) / seconds);
+            wall += seconds;
             state.SetIterationTime (seconds);
         }
         automation.reset();
@@ -101,6 +114,8 @@ namespace
         state.counters["message_thread_%"] = message.front();
         state.counters["message_thread_median_%"] = message[message.size() / 2];
         state.counters["process_%"] = process.front();
+        // Scheduler-independent: how often per second the message thread had to wake up.
+        state.counters["wake_ups_per_s"] = (double) wakeUps / wall;
     }
 }
 
