@@ -72,13 +72,19 @@ namespace
         std::thread thread;
     };
 
-    /** The editor open in a window; each iteration lets the message loop run for one second. */
-    void messageThreadLoad (benchmark::State& state, const char* automatedParameter)
+    /** The editor open in a window; each iteration lets the message loop run for one second.
+        `automatedParameter` names the parameter automated, or is null; `stillDisplays` stops
+        the two displays that animate on their own, to show what the rest costs. */
+    void messageThreadLoad (benchmark::State& state, const char* automatedParameter, bool stillDisplays = false)
     {
         SpooletAudioProcessor processor;
         HostWindow window;
         window.show (processor.createEditorIfNeeded());
         pumpMessages (500); // first paints and image decoding are not the steady state
+        if (stillDisplays)
+            for (auto* id : { "Sanity Screen", "Sanity Text" })
+                if (auto* animation = dynamic_cast<juce::Timer*> (window.editor()->findChildWithID (id)))
+                    animation->stopTimer();
 
         std::unique_ptr<KnobAutomation> automation;
         for (auto* p : processor.parameters)
@@ -120,8 +126,10 @@ namespace
 }
 
 // The knobs whose moves reach more than their own slider: the rate feeds the desync scene,
-// the quality its readout; the noise knob redraws only itself.
+// the quality its readout; the noise knob redraws only itself. "displays still" stops the
+// Self-Care screen and inner voice, which animate at 60 Hz by design, to show their share.
 BENCHMARK_CAPTURE (messageThreadLoad, idle, nullptr)->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (messageThreadLoad, idle_displays_still, nullptr, true)->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (messageThreadLoad, rate_knob_automated, "Desync Rate")->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (messageThreadLoad, quality_knob_automated, "Quality")->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (messageThreadLoad, noise_knob_automated, "Noise")->Iterations (9)->UseManualTime()->Unit (benchmark::kMillisecond);
