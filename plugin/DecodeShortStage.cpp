@@ -1,4 +1,5 @@
 #include "DecodeShortStage.h"
+#include "WiderVectors.h"
 
 #include "DryWetMix.h"
 
@@ -68,6 +69,7 @@ void DecodeShortStage::beginBlock (float decode, float shortAmount) noexcept
         reducer->SetDrive (reducerDrive);
 }
 
+TALLOWMERE_WIDER_VECTORS
 void DecodeShortStage::process (int channel, float* x, int n) noexcept
 {
     jassert (n <= (int) stageDryBuffer.size());

@@ -1,4 +1,5 @@
 #include "DesyncStage.h"
+#include "WiderVectors.h"
 
 #include "IPP/IPPWrapper.h"
 #include "ResponseTables.h"
@@ -43,37 +44,47 @@ namespace
     }
 
     /** Shifts a band with the shift gliding toward its target through the band's smoother,
-        one SmoothFloatAR step per sample.
+        one SmoothFloatAR step per sample, and records the oscillator's sines and cosines.
+        Returns false, recording nothing, for a still shift of 0, which needs no oscillator.
 
         The glide runs inside the shifter's loop, whose own work fills the wait of each step on
         the one before. A glide that stops moving stays put for the rest of the block, since
         its target does not change within a block, and a shift that stands still from the start
         leaves its shifter's oscillator still or turning at one speed. */
-    void shiftGliding (FrequencyShift& shifter, SmoothFloatAR& smoother, float target, float* band, int n) noexcept
+    bool shiftGliding (FrequencyShift& shifter, SmoothFloatAR& smoother, float target, float* band, int n,
+                       float* sines, float* cosines) noexcept
     {
         float current = smoother.current;
         // A shift whose first step changes nothing stands still for the whole block.
         const float first = target > current ? smoother.attack : smoother.release;
         if (current + (target - current) * first == current)
         {
-            shifter.ProcessBlock (band, current, n);
-            return;
+            if (current == 0.0f)
+            {
+                shifter.ProcessBlock (band, current, n);
+                return false;
+            }
+            shifter.ProcessBlock (band, n, [current] (int) noexcept { return current; }, sines, cosines);
+            return true;
         }
 
         bool still = false;
-        shifter.ProcessBlock (band, n,
-                              [&] (int) noexcept
-                              {
-                                  if (! still)
-                                  {
-                                      const float k = target > current ? smoother.attack : smoother.release;
-                                      const float next = current + (target - current) * k;
-                                      still = next == current;
-                                      current = next;
-                                  }
-                                  return current;
-                              });
+        shifter.ProcessBlock (
+            band, n,
+            [&] (int) noexcept
+            {
+                if (! still)
+                {
+                    const float k = target > current ? smoother.attack : smoother.release;
+                    const float next = current + (target - current) * k;
+                    still = next == current;
+                    current = next;
+                }
+                return current;
+            },
+            sines, cosines);
         smoother.current = current;
+        return true;
     }
 
     /** Per-sample rates and depths of a band whose ramps are moving. */
@@ -109,6 +120,14 @@ void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
     bandBuffers.assign (xover_freqs.size() + 1, std::vector<float> ((size_t) maxBlock, 0.0f));
     for (auto* scratch : { &rateBuffer, &depthBuffer })
         scratch->assign ((size_t) maxBlock, 0.0f);
+    for (auto& sweep : wowSweeps)
+        sweep.Prepare (maxBlock);
+    for (auto& run : oscillatorRuns)
+    {
+        run.length = -1;
+        run.sines.assign ((size_t) maxBlock, 0.0f);
+        run.cosines.assign ((size_t) maxBlock, 0.0f);
+    }
     for (size_t b = 0; b < bandPointers.size(); ++b)
         bandPointers[b] = bandBuffers[b].data();
 
@@ -187,6 +206,34 @@ void DesyncStage::setTempoCoefficient (int channel, float coefficient) noexcept
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
+void DesyncStage::shiftBand (size_t ch, size_t b, float target, int n) noexcept
+{
+    FrequencyShift& shifter = *frequencyShifters[ch][b];
+    SmoothFloatAR& smoother = *shiftSmoothers[ch][b];
+    OscillatorRun& run = oscillatorRuns[b];
+    if (run.replays (shifter.phase, smoother.current, target, n))
+    {
+        shifter.ProcessBlockRotated (bandPointers[b], run.sines.data(), run.cosines.data(), n);
+        shifter.phase = run.endPhase;
+        shifter.increment = run.endIncrement;
+        smoother.current = run.endShift;
+        return;
+    }
+
+    const double startPhase = shifter.phase;
+    const float startShift = smoother.current;
+    if (! shiftGliding (shifter, smoother, target, bandPointers[b], n, run.sines.data(), run.cosines.data()))
+        return;
+    run.startPhase = startPhase;
+    run.startShift = startShift;
+    run.target = target;
+    run.length = n;
+    run.endPhase = shifter.phase;
+    run.endIncrement = shifter.increment;
+    run.endShift = smoother.current;
+}
+
 void DesyncStage::process (int channel, float* x, int n) noexcept
 {
     const auto ch = (size_t) channel;
@@ -211,7 +258,7 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
         wows[b]->SetFeedback (0.0f);
         desyncDepthRamps[ch][b].SetTarget (deltaSeconds);
         desyncRateRamps[ch][b].SetTarget (rateHz);
-        shiftGliding (*frequencyShifters[ch][b], *shiftSmoothers[ch][b], shiftTargets[ch][b], bandPointers[b], n);
+        shiftBand (ch, b, shiftTargets[ch][b], n);
     }
 
     // The depth is given per unit of rate, so the rate has to be in place first. Settled ramps
@@ -226,7 +273,7 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
             wows[b]->SetRate (desyncRateRamps[ch][b].current);
             wows[b]->SetDepth (desyncDepthRamps[ch][b].current);
         }
-        WowDelay::ProcessBlocks (wows.data(), bandPointers.data(), numBands, n);
+        WowDelay::ProcessBlocks (wows.data(), bandPointers.data(), numBands, n, wowSweeps.data());
     }
     else
     {

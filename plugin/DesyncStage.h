@@ -18,9 +18,10 @@
     shifters' all-pass rotation. Every band runs its own shifter and wow per sample, which
     is the bulk of the stage's work: two oscillators and a Hilbert pair per band and sample.
     Each shift glides inside its shifter's block loop (a shift of 0 that stands still costs its
-    shifter no oscillator work), and a channel's wows, which sweep in
-    step while the bands' phase offsets agree, share one sweep and one delay ramp. The
-    self-care shift ramps belong to the plug-in's lifetime rather than to a preparation, so a
+    shifter no oscillator work), and a channel's wows, which sweep in step while the bands'
+    phase offsets agree, share one sweep and one delay ramp. The two channels' oscillators and
+    sweeps run in step too while their settings agree, so the second channel replays what the
+    first one computed. The self-care shift ramps belong to the plug-in's lifetime rather than to a preparation, so a
     new rate or block size never resets a style glide in progress.
 */
 class DesyncStage
@@ -82,6 +83,30 @@ private:
     template <typename T>
     using PerChannelBand = std::array<PerBand<T>, numChannels>;
 
+    /** A band's last computed oscillator run: where it started, the sines and cosines it gave
+        and where it ended. A shifter of another channel that starts from the same phase and
+        glide toward the same target over as many samples turns exactly alike and replays it. */
+    struct OscillatorRun
+    {
+        double startPhase = 0.0;
+        float startShift = 0.0f;
+        float target = 0.0f;
+        int length = -1; ///< samples recorded; -1 when nothing is
+        std::vector<float> sines, cosines;
+        double endPhase = 0.0;
+        double endIncrement = 0.0;
+        float endShift = 0.0f;
+
+        /** Whether a shifter at phase, its glide at shift, would run exactly as recorded. */
+        bool replays (double phase, float shift, float towards, int n) const noexcept
+        {
+            return n == length && phase == startPhase && shift == startShift && towards == target;
+        }
+    };
+
+    /** Shifts a band of a channel toward target, computing or replaying its oscillator. */
+    void shiftBand (size_t channel, size_t band, float target, int n) noexcept;
+
     double sampleRate = 44100.0;
 
     std::array<std::shared_ptr<FixedBandCrossover>, numChannels> crossovers;
@@ -91,7 +116,10 @@ private:
     std::vector<float> rateBuffer, depthBuffer;
     PerChannelBand<std::shared_ptr<FrequencyShift>> frequencyShifters;
     PerChannelBand<std::shared_ptr<SmoothFloatAR>> shiftSmoothers;
+    PerBand<OscillatorRun> oscillatorRuns;
     std::array<std::shared_ptr<WowDelay>, numChannels * numBands> wowDelays;
+    /** The sweeps of the band wows a channel last ran, for the other channel's wows to replay. */
+    PerBand<WowDelay::Sweep> wowSweeps;
     PerBand<SmoothFloat> desyncPhaseRamps;
     PerChannelBand<SmoothFloat> desyncDepthRamps;
     PerChannelBand<SmoothFloat> desyncRateRamps;

@@ -1,4 +1,5 @@
 #include "GlitchStage.h"
+#include "WiderVectors.h"
 
 #include "DryWetMix.h"
 #include "StageDelay.h"
@@ -46,6 +47,7 @@ void GlitchStage::prepare (double rate, int blockSize)
     glitchDryDelays = makeAlignmentDelays (2 * latency, latency);
 }
 
+TALLOWMERE_WIDER_VECTORS
 void GlitchStage::process (int channel, float* x, int n, const Settings& settings) noexcept
 {
     const auto k = (size_t) channel;

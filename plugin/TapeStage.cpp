@@ -1,4 +1,5 @@
 #include "TapeStage.h"
+#include "WiderVectors.h"
 
 #include <juce_core/juce_core.h>
 
@@ -116,6 +117,7 @@ void TapeStage::beginBlock (const Settings& settings) noexcept
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
 void TapeStage::drawBlockNoise (WhiteNoise& noise, int n) noexcept
 {
     jassert (n <= preparedBlockSize);
@@ -123,6 +125,7 @@ void TapeStage::drawBlockNoise (WhiteNoise& noise, int n) noexcept
     blockNoiseFilter->Process ((unsigned) n, blockNoise.data(), blockNoise.data());
 }
 
+TALLOWMERE_WIDER_VECTORS
 void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
 {
     jassert (n <= preparedBlockSize);
@@ -133,6 +136,7 @@ void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
     channelNoiseFilters[k]->Process ((unsigned) n, channelNoise.data(), channelNoise.data());
 }
 
+TALLOWMERE_WIDER_VECTORS
 void TapeStage::process (int channel, float* x, int n) noexcept
 {
     jassert (n <= preparedBlockSize);

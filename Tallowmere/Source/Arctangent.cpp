@@ -5,9 +5,11 @@
 #endif
 
 #include "Arctangent.h"
+#include "WiderVectors.h"
 
 #include <cmath>
 
+TALLOWMERE_WIDER_VECTORS
 void Arctangent (int n, const float* in, float* out) noexcept
 {
     // pi/2 as a float and the part of it that the float misses.

@@ -1,4 +1,5 @@
 #include "BasicDelay.h"
+#include "WiderVectors.h"
 
 #include "IPP/IPPWrapper.h"
 
@@ -31,6 +32,7 @@ void BasicDelay::SetDelay (int samples) noexcept
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
 void BasicDelay::Process (int n, const float* in, float* out) noexcept
 {
     // The block path needs a delay that stays put and is a whole number of samples of at least

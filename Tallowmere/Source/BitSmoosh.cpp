@@ -1,4 +1,5 @@
 #include "BitSmoosh.h"
+#include "WiderVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,7 @@ bool stepRamp (SmoothFloat& ramp, int n, float* values, float& value) noexcept
 }
 } // namespace
 
+TALLOWMERE_WIDER_VECTORS
 void BitSmoosh::ProcessBlock (int n, float* data) noexcept
 {
     float levelValues[chunk], driveValues[chunk], periodValues[chunk];

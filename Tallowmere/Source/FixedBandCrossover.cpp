@@ -1,4 +1,5 @@
 #include "FixedBandCrossover.h"
+#include "WiderVectors.h"
 
 #include "FIRDesign.h"
 
@@ -101,9 +102,13 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
     }
 
     outputPointers.assign (numBands, nullptr);
+    bandOutputs.assign (numBands, nullptr);
     filters.reserve (numBands);
     for (size_t b = 0; b < numBands; ++b)
+    {
         filters.push_back (std::make_shared<IPP::FIRFilter> (maxBlock, numTaps));
+        filterPointers.push_back (filters.back().get());
+    }
 
     for (size_t b = 0; b < numBands; ++b)
     {
@@ -115,6 +120,7 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
     }
 }
 
+TALLOWMERE_WIDER_VECTORS
 void FixedBandCrossover::Process (unsigned n, const float* in, float* const* outputs) noexcept
 {
     if (! topBandByDifference)
@@ -133,9 +139,11 @@ void FixedBandCrossover::Process (unsigned n, const float* in, float* const* out
         const float* x = in + done;
 
         // The input goes into the line before anything is written, since it may be the top band.
+        // The band filters share one transform of the input.
         std::copy (x, x + m, line + centreTap);
         for (size_t b = 0; b < top; ++b)
-            filters[b]->Process (m, x, outputs[b] + done);
+            bandOutputs[b] = outputs[b] + done;
+        IPP::FIRFilter::ProcessShared (filterPointers.data(), (unsigned) top, m, x, bandOutputs.data());
 
         float* y = outputs[top] + done;
         std::copy (line, line + m, y);

@@ -11,9 +11,9 @@
 
     Trade-off: the band masks are complementary half-cosine transitions on a log-frequency axis, so the
     bands sum back to the input delayed by (numTaps - 1) / 2 samples (511 for 1024 taps) with no phase
-    smear, at the cost of that latency and of K full-length FIR filters per block: the top band is the
-    delayed input less the others, which is what its own kernel would give up to float rounding. All
-    design work and allocation happens in the constructor.
+    smear, at the cost of that latency and of K full-length FIR filters per block, which share one
+    transform of the input: the top band is the delayed input less the others, which is what its own
+    kernel would give up to float rounding. All design work and allocation happens in the constructor.
 */
 class FixedBandCrossover
 {
@@ -58,6 +58,9 @@ private:
     std::vector<float> inputLine;
     /** The band pointers of the vector overload of Process. */
     std::vector<float*> outputPointers;
+    /** The filters, and the band outputs of the piece in hand, as the shared run takes them. */
+    std::vector<IPP::FIRFilter*> filterPointers;
+    std::vector<float*> bandOutputs;
     /** A zeroed block of blockSize samples; Process does not use it. */
     std::vector<float> scratch;
 };

@@ -1,4 +1,5 @@
 #include "FrequencyShift.h"
+#include "WiderVectors.h"
 
 FrequencyShift::FrequencyShift (double rate)
     : sampleRate ((float) rate),
@@ -23,6 +24,7 @@ void FrequencyShift::ProcessBlock (float* x, const float* shiftsHz, int n) noexc
     ProcessBlock (x, n, [shiftsHz] (int i) noexcept { return shiftsHz[i]; });
 }
 
+TALLOWMERE_WIDER_VECTORS
 void FrequencyShift::ProcessBlock (float* x, float hz, int n) noexcept
 {
     if (hz != 0.0f)
@@ -46,4 +48,20 @@ void FrequencyShift::ProcessBlock (float* x, float hz, int n) noexcept
             __builtin_memcpy (x + i, &y, sizeof (y));
         },
         [x, s, c] (int i, float re, float im) noexcept { x[i] = im * c - re * s; });
+}
+
+TALLOWMERE_WIDER_VECTORS
+void FrequencyShift::ProcessBlockRotated (float* x, const float* sines, const float* cosines, int n) noexcept
+{
+    hilbert.Run (
+        x, n,
+        [x, sines, cosines] (int i, HilbertTransform::Float4 re, HilbertTransform::Float4 im) noexcept
+        {
+            HilbertTransform::Float4 s, c;
+            __builtin_memcpy (&s, sines + i, sizeof (s));
+            __builtin_memcpy (&c, cosines + i, sizeof (c));
+            const HilbertTransform::Float4 y = im * c - re * s;
+            __builtin_memcpy (x + i, &y, sizeof (y));
+        },
+        [x, sines, cosines] (int i, float re, float im) noexcept { x[i] = im * cosines[i] - re * sines[i]; });
 }

@@ -35,7 +35,23 @@ public:
     /** The same with sample i's shift in Hz given by shiftOf (i), called once per sample in
         sample order, so a smoother can glide the shift with no buffer in between. */
     template <typename ShiftOf>
-    void ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept;
+    void ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept
+    {
+        Run<false> (x, n, shiftOf, nullptr, nullptr);
+    }
+
+    /** The same, also writing the oscillator's sine and cosine of every sample to sines and
+        cosines (n each), so that a shifter whose oscillator turns in step can replay them. */
+    template <typename ShiftOf>
+    void ProcessBlock (float* x, int n, ShiftOf&& shiftOf, float* sines, float* cosines) noexcept
+    {
+        Run<true> (x, n, shiftOf, sines, cosines);
+    }
+
+    /** Shifts n samples in place by the oscillator's sine and cosine of each sample as given,
+        recorded by a shifter in step with this one; phase and increment stay as they are,
+        for the caller to set to where the recording's oscillator ended. */
+    void ProcessBlockRotated (float* x, const float* sines, const float* cosines, int n) noexcept;
 
     static constexpr double twoPi = 6.283185307179586476925286766559;
 
@@ -49,6 +65,10 @@ public:
     double increment;
 
 private:
+    /** The oscillator and the pair over a block, recording the oscillator's values if asked. */
+    template <bool record, typename ShiftOf>
+    void Run (float* x, int n, ShiftOf& shiftOf, float* sines, float* cosines) noexcept;
+
     /** A phase moved on by a step, wrapped into [0, 2 pi). */
     static double Advance (double p, double step) noexcept
     {
@@ -63,8 +83,8 @@ private:
     }
 };
 
-template <typename ShiftOf>
-void FrequencyShift::ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept
+template <bool record, typename ShiftOf>
+void FrequencyShift::Run (float* x, int n, ShiftOf& shiftOf, float* sines, float* cosines) noexcept
 {
     // The oscillator keeps pace with the Hilbert pair's results, so its work fills the time the
     // pair's chains spend waiting on each other; in locals it stays in registers.
@@ -83,6 +103,11 @@ void FrequencyShift::ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept
             p = Advance (p3, step);
             SinCos::Float4 s, c;
             SinCos::Evaluate (SinCos::Double2 { p0, p1 }, SinCos::Double2 { p2, p3 }, s, c);
+            if constexpr (record)
+            {
+                __builtin_memcpy (sines + i, &s, sizeof (s));
+                __builtin_memcpy (cosines + i, &c, sizeof (c));
+            }
             const SinCos::Float4 y = im * c - re * s;
             __builtin_memcpy (x + i, &y, sizeof (y));
         },
@@ -90,6 +115,11 @@ void FrequencyShift::ProcessBlock (float* x, int n, ShiftOf&& shiftOf) noexcept
         {
             float s, c;
             SinCos::Single (p, s, c);
+            if constexpr (record)
+            {
+                sines[i] = s;
+                cosines[i] = c;
+            }
             step = (double) shiftOf (i) * radiansPerHz;
             p = Advance (p, step);
             x[i] = im * c - re * s;

@@ -1,4 +1,5 @@
 #include "HilbertTransform.h"
+#include "WiderVectors.h"
 
 #include <iterator>
 
@@ -15,6 +16,7 @@ HilbertTransform::HilbertTransform()
 {
 }
 
+TALLOWMERE_WIDER_VECTORS
 void HilbertTransform::ProcessBlock (const float* x, float* re, float* im, int n) noexcept
 {
     Run (

@@ -7,6 +7,7 @@
 #endif
 
 #include "IMDistortion.h"
+#include "WiderVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,12 @@ float IMDistortion::ProcessSingle (float x) noexcept
     return E * gain.ProcessSingle();
 }
 
+TALLOWMERE_WIDER_VECTORS
 void IMDistortion::ProcessBlock (int n, float* data) noexcept
 {
     constexpr int chunk = 64;
     float re[chunk], im[chunk], envelope[chunk], target[chunk];
+    const bool flushed = HilbertTransform::SubnormalsFlushed();
 
     for (int start = 0; start < n; start += chunk)
     {
@@ -68,10 +71,16 @@ void IMDistortion::ProcessBlock (int n, float* data) noexcept
         for (int i = 0; i < m; ++i)
             envelopeAndTarget (x[i], re[i], im[i], envelope[i], target[i]);
 
-        // The gain ramp on a local copy, which the stores to x cannot alias.
+        // The gain ramp on a local copy, which the stores to x cannot alias. Its targets are
+        // never below 0, so where the processor flushes subnormals the ramp needs no flush of
+        // its own.
         SmoothFloat ramp = gain;
-        for (int i = 0; i < m; ++i)
-            x[i] = envelope[i] * ramp.StepToward (target[i]);
+        if (flushed)
+            for (int i = 0; i < m; ++i)
+                x[i] = envelope[i] * ramp.StepToward<false> (target[i]);
+        else
+            for (int i = 0; i < m; ++i)
+                x[i] = envelope[i] * ramp.StepToward (target[i]);
         gain = ramp;
     }
 }

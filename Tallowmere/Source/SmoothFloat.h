@@ -56,7 +56,10 @@ struct SmoothRamp
 
     /** SetTarget (v) followed by ProcessSingle(), for a ramp whose target moves every step:
         the same value, with the step's rare turns (landing, a subnormal flush) as selections
-        instead of branches on the chain that the next step waits on. */
+        instead of branches on the chain that the next step waits on. Without flushTiny the
+        flush is left to a processor that flushes subnormal results itself (FTZ), which gives
+        the same values for a ramp that never goes below 0, one selection sooner. */
+    template <bool flushTiny = true>
     T StepToward (T v) noexcept
     {
         if (snapNext)
@@ -67,7 +70,8 @@ struct SmoothRamp
         target = v;
         const T previous = current;
         T next = previous + (v - previous) * coef;
-        next = next != T (0) && std::fabs (next) < std::numeric_limits<T>::min() ? T (0) : next;
+        if constexpr (flushTiny)
+            next = next != T (0) && std::fabs (next) < std::numeric_limits<T>::min() ? T (0) : next;
         current = previous == v ? previous : next == previous ? v : next;
         return current;
     }

@@ -1,4 +1,5 @@
 #include "SmoothOneShot.h"
+#include "WiderVectors.h"
 
 #include "IPP/IPPWrapper.h"
 
@@ -129,6 +130,7 @@ float SmoothOneShot::ProcessSingle() noexcept
     return out;
 }
 
+TALLOWMERE_WIDER_VECTORS
 void SmoothOneShot::ProcessBlock (int n, float* out) noexcept
 {
     // The read position and the speed ramp live in locals between the rare segment ends,

@@ -103,6 +103,41 @@ void WowDelay::ProcessBlock (float* x, int n, const float* ratesHz, const float*
 
 void WowDelay::ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n) noexcept
 {
+    ProcessBlocks (lines, blocks, count, n, nullptr);
+}
+
+void WowDelay::Sweep::Prepare (int maxBlock)
+{
+    recorded = -1;
+    delays.assign ((size_t) std::max (maxBlock, 1), 0.0f);
+    straight.assign ((size_t) std::max (maxBlock, 1) / sweepPiece + 1, 0);
+}
+
+bool WowDelay::Replays (const Sweep& sweep, int n) const noexcept
+{
+    const SmoothFloat& r = delaySmoother;
+    const SmoothFloat& q = sweep.startRamp;
+    return sweep.recorded == n && n <= (int) sweep.delays.size() && ! FeedsBack() && sampleRate == sweep.startSampleRate
+           && length == sweep.startLength && writeIndex == sweep.startWrite && phase == sweep.startPhase && rate == sweep.startRate
+           && phaseIncrement == sweep.startIncrement && depth == sweep.startDepth && baseDelay == sweep.startBaseDelay
+           && r.current == q.current && r.target == q.target && r.coef == q.coef && r.snapNext == q.snapNext;
+}
+
+void WowDelay::RunGroup (WowDelay* const* group, float* const* x, int members, int n, Sweep* sweep) noexcept
+{
+    // A table of the instances, by group size and what is done with the recording.
+    using Run = void (*) (WowDelay* const*, float* const*, int, const float*, const float*, Sweep*) noexcept;
+    static constexpr Run runs[3][3] {
+        { RunInStep<1, false>, RunInStep<1, false, SweepUse::record>, RunInStep<1, false, SweepUse::replay> },
+        { RunInStep<2, false>, RunInStep<2, false, SweepUse::record>, RunInStep<2, false, SweepUse::replay> },
+        { RunInStep<3, false>, RunInStep<3, false, SweepUse::record>, RunInStep<3, false, SweepUse::replay> },
+    };
+    const int use = sweep == nullptr || n > (int) sweep->delays.size() ? 0 : group[0]->Replays (*sweep, n) ? 2 : 1;
+    runs[members - 1][use](group, x, n, nullptr, nullptr, sweep);
+}
+
+void WowDelay::ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n, Sweep* sweeps) noexcept
+{
     // Lines are taken in batches of a few; within a batch, each line not yet run leads a group
     // of the later ones in step with it.
     constexpr int batch = 32;
@@ -133,12 +168,7 @@ void WowDelay::ProcessBlocks (WowDelay* const* lines, float* const* blocks, int 
                     groupBlocks[members++] = blocks[first + j];
                 }
             }
-            if (members == 3)
-                RunInStep<3, false> (group, groupBlocks, n, nullptr, nullptr);
-            else if (members == 2)
-                RunInStep<2, false> (group, groupBlocks, n, nullptr, nullptr);
-            else
-                RunInStep<1, false> (group, groupBlocks, n, nullptr, nullptr);
+            RunGroup (group, groupBlocks, members, n, sweeps == nullptr ? nullptr : sweeps + first + k);
         }
     }
 }
@@ -189,8 +219,9 @@ inline float follow (SmoothFloat& ramp, float target) noexcept
 }
 } // namespace
 
-template <int lines, bool perSample>
-void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept
+template <int lines, bool perSample, WowDelay::SweepUse use>
+void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const float* ratesHz, const float* depthsSeconds,
+                          Sweep* sweep) noexcept
 {
     // Without feedback a zero goes into the high-pass, which stays at rest, and each line takes
     // its input as it is. The leader's oscillator and ramp stand for the whole group.
@@ -198,11 +229,25 @@ void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const 
     // The work comes in pieces: first the oscillator and the targets of the whole piece, four
     // at a time, then the ramp and the reads, sample by sample. Kept apart, the ramp's chain of
     // dependent steps is short enough for the processor to run the reads alongside it. The
-    // state lives in locals, where it can stay in registers.
+    // state lives in locals, where it can stay in registers. A replay takes the delays, and
+    // the way each piece was read, from a recording of the very same sweep instead.
     using Float4 = SinCos::Float4;
-    constexpr int piece = 64;
+    constexpr int piece = sweepPiece;
     alignas (16) float targets[piece];
     WowDelay& leader = *group[0];
+    if constexpr (use == SweepUse::record)
+    {
+        sweep->recorded = n;
+        sweep->startPhase = leader.phase;
+        sweep->startIncrement = leader.phaseIncrement;
+        sweep->startRate = leader.rate;
+        sweep->startDepth = leader.depth;
+        sweep->startSampleRate = leader.sampleRate;
+        sweep->startLength = leader.length;
+        sweep->startWrite = leader.writeIndex;
+        sweep->startBaseDelay = leader.baseDelay;
+        sweep->startRamp = leader.delaySmoother;
+    }
     SmoothFloat ramp = leader.delaySmoother;
     double p = leader.phase;
     int w = leader.writeIndex;
@@ -215,50 +260,79 @@ void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const 
     for (int start = 0; start < n; start += piece)
     {
         const int m = std::min (piece, n - start);
-
-        // The furthest target of the piece, four lanes at a time.
-        Float4 furthest4 = Float4 {} + ramp.current;
-        int i = 0;
-        for (; i + 4 <= m; i += 4)
+        const float* recordedDelays = use == SweepUse::replay ? sweep->delays.data() + start : nullptr;
+        float* recording = use == SweepUse::record ? sweep->delays.data() + start : nullptr;
+        // The delay of sample i of the piece, and the ramp's value from then on.
+        const auto delayAt = [&] (int i) noexcept -> float
         {
-            double phases[4];
-            Float4 depths;
-            for (int j = 0; j < 4; ++j)
+            if constexpr (use == SweepUse::replay)
+            {
+                return recordedDelays[i];
+            }
+            else
+            {
+                const float delay = follow (ramp, targets[i]);
+                if constexpr (use == SweepUse::record)
+                    recording[i] = delay;
+                return delay;
+            }
+        };
+
+        bool straight;
+        if constexpr (use == SweepUse::replay)
+        {
+            straight = sweep->straight[(size_t) (start / piece)] != 0;
+        }
+        else
+        {
+            // The furthest target of the piece, four lanes at a time.
+            Float4 furthest4 = Float4 {} + ramp.current;
+            int i = 0;
+            for (; i + 4 <= m; i += 4)
+            {
+                double phases[4];
+                Float4 depths;
+                for (int j = 0; j < 4; ++j)
+                {
+                    if constexpr (perSample)
+                    {
+                        leader.SetRate (ratesHz[start + i + j]);
+                        leader.SetDepth (depthsSeconds[start + i + j]);
+                    }
+                    depths[j] = leader.depth;
+                    phases[j] = p * lfoRadiansPerCycle;
+                    p = Advance (p, leader.phaseIncrement);
+                }
+                Float4 sines, cosines;
+                SinCos::Evaluate (SinCos::Double2 { phases[0], phases[1] }, SinCos::Double2 { phases[2], phases[3] }, sines, cosines);
+                const Float4 quad = leader.SweepTargets (cosines, depths, longest);
+                __builtin_memcpy (targets + i, &quad, sizeof (quad));
+                furthest4 = furthest4 < quad ? quad : furthest4;
+            }
+            for (; i < m; ++i)
             {
                 if constexpr (perSample)
                 {
-                    leader.SetRate (ratesHz[start + i + j]);
-                    leader.SetDepth (depthsSeconds[start + i + j]);
+                    leader.SetRate (ratesHz[start + i]);
+                    leader.SetDepth (depthsSeconds[start + i]);
                 }
-                depths[j] = leader.depth;
-                phases[j] = p * lfoRadiansPerCycle;
+                float s, c;
+                SinCos::Single (p * lfoRadiansPerCycle, s, c);
                 p = Advance (p, leader.phaseIncrement);
+                targets[i] = leader.SweepTarget (c, leader.depth);
             }
-            Float4 sines, cosines;
-            SinCos::Evaluate (SinCos::Double2 { phases[0], phases[1] }, SinCos::Double2 { phases[2], phases[3] }, sines, cosines);
-            const Float4 quad = leader.SweepTargets (cosines, depths, longest);
-            __builtin_memcpy (targets + i, &quad, sizeof (quad));
-            furthest4 = furthest4 < quad ? quad : furthest4;
-        }
-        for (; i < m; ++i)
-        {
-            if constexpr (perSample)
-            {
-                leader.SetRate (ratesHz[start + i]);
-                leader.SetDepth (depthsSeconds[start + i]);
-            }
-            float s, c;
-            SinCos::Single (p * lfoRadiansPerCycle, s, c);
-            p = Advance (p, leader.phaseIncrement);
-            targets[i] = leader.SweepTarget (c, leader.depth);
+
+            // Away from the ends of the line no read position needs wrapping. The ramp never
+            // strays further than rounding from between its value and its targets.
+            float furthest = std::max (std::max (furthest4[0], furthest4[1]), std::max (furthest4[2], furthest4[3]));
+            for (int j = m - m % 4; j < m; ++j)
+                furthest = std::max (furthest, targets[j]);
+            straight = ! ramp.snapNext && (float) w >= furthest + 2.0f && w + m <= length - 2 && length <= (1 << 24);
+            if constexpr (use == SweepUse::record)
+                sweep->straight[(size_t) (start / piece)] = straight ? 1 : 0;
         }
 
-        // Away from the ends of the line no read position needs wrapping. The ramp never
-        // strays further than rounding from between its value and its targets.
-        float furthest = std::max (std::max (furthest4[0], furthest4[1]), std::max (furthest4[2], furthest4[3]));
-        for (int j = m - m % 4; j < m; ++j)
-            furthest = std::max (furthest, targets[j]);
-        if (! ramp.snapNext && (float) w >= furthest + 2.0f && w + m <= length - 2 && length <= (1 << 24))
+        if (straight)
         {
             // The write position comes round only every few seconds, so the lines it is about
             // to reach have long left the cache: fetch the next piece's while this one runs.
@@ -268,11 +342,11 @@ void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const 
                         __builtin_prefetch (line[l] + w + ahead, 1);
 
             const float firstPosition = (float) w;
-            for (i = 0; i < m; ++i)
+            for (int i = 0; i < m; ++i)
             {
                 for (int l = 0; l < lines; ++l)
                     line[l][w + i] = x[l][start + i];
-                const float position = (firstPosition + (float) i) - follow (ramp, targets[i]);
+                const float position = (firstPosition + (float) i) - delayAt (i);
                 const int k = (int) position;
                 const float fraction = position - (float) k;
                 for (int l = 0; l < lines; ++l)
@@ -285,11 +359,11 @@ void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const 
         }
         else
         {
-            for (i = 0; i < m; ++i)
+            for (int i = 0; i < m; ++i)
             {
                 for (int l = 0; l < lines; ++l)
                     line[l][w] = x[l][start + i];
-                const float position = BasicDelay::ReadPosition (w, follow (ramp, targets[i]), length);
+                const float position = BasicDelay::ReadPosition (w, delayAt (i), length);
                 for (int l = 0; l < lines; ++l)
                     x[l][start + i] = BasicDelay::ReadInterpolated (line[l], length, position);
                 if (++w == length)
@@ -298,6 +372,16 @@ void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const 
         }
     }
 
+    if constexpr (use == SweepUse::replay)
+    {
+        ramp = sweep->endRamp;
+        p = sweep->endPhase;
+    }
+    if constexpr (use == SweepUse::record)
+    {
+        sweep->endRamp = ramp;
+        sweep->endPhase = p;
+    }
     for (int l = 0; l < lines; ++l)
     {
         WowDelay& member = *group[l];

@@ -106,6 +106,34 @@ public:
         a multiband wow with equal phase offsets are) share the work of the sweep. */
     static void ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n) noexcept;
 
+    /** A group's sweep over one block as its leader ran it: the state it started from, the
+        delay it read at every sample and where its oscillator and ramp ended. Lines that start
+        the block from that very state sweep exactly alike, so they replay it: a block of delays
+        held in memory saves them the oscillator and the ramp's chain of dependent steps. */
+    class Sweep
+    {
+    public:
+        /** Makes room for blocks of up to maxBlock samples and forgets the recording; allocates. */
+        void Prepare (int maxBlock);
+
+    private:
+        friend class WowDelay;
+        /** Samples recorded; -1 when nothing is. */
+        int recorded = -1;
+        std::vector<float> delays;
+        /** Per piece of the block, whether it was read without wrapping. */
+        std::vector<unsigned char> straight;
+        double startPhase = 0.0, startIncrement = 0.0, endPhase = 0.0;
+        float startRate = 0.0f, startDepth = 0.0f;
+        int startSampleRate = 0, startLength = 0, startWrite = 0, startBaseDelay = 0;
+        SmoothFloat startRamp, endRamp;
+    };
+
+    /** ProcessBlocks, with a recording per line: the group led by lines[k] replays sweeps[k]
+        where that recording started from the very state the group is in (lines in step with
+        a set run earlier, such as another channel's), and records its sweep there otherwise. */
+    static void ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n, Sweep* sweeps) noexcept;
+
     /** Sweep depth in samples at the present rate. */
     float GetDepth() const noexcept { return depth; }
     /** Fixed part of the delay in samples. */
@@ -124,6 +152,9 @@ public:
     double GetFeedbackCoefficient() const noexcept { return feedbackFilter.GetCoefficient(); }
 
 private:
+    /** Samples of a block whose sweep is worked out before they are read. */
+    static constexpr int sweepPiece = 64;
+
     /** The oscillator's radians per cycle (2 pi rounded to float). */
     static constexpr double lfoRadiansPerCycle = 6.2831854820251465;
 
@@ -168,10 +199,25 @@ private:
     /** ProcessSingle per sample, with SetRate and SetDepth first when ratesHz is given. */
     void ProcessEachSample (float* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept;
 
+    /** Whether the recording would sweep exactly as this line would over n samples from here. */
+    bool Replays (const Sweep& sweep, int n) const noexcept;
+
+    /** What RunInStep does with a recording: nothing, record the sweep, or replay it. */
+    enum class SweepUse
+    {
+        none,
+        record,
+        replay
+    };
+
     /** Runs lines in step, none feeding back, on their blocks x[l]; the first line's oscillator
         and ramp stand for all of them. */
-    template <int lines, bool perSample>
-    static void RunInStep (WowDelay* const* group, float* const* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept;
+    template <int lines, bool perSample, SweepUse use = SweepUse::none>
+    static void RunInStep (WowDelay* const* group, float* const* x, int n, const float* ratesHz, const float* depthsSeconds,
+                           Sweep* sweep = nullptr) noexcept;
+
+    /** RunInStep for a group of one to three lines, recording into or replaying sweep if given. */
+    static void RunGroup (WowDelay* const* group, float* const* x, int members, int n, Sweep* sweep) noexcept;
 
     int sampleRate;
     float depth = 0.0f;

@@ -441,3 +441,56 @@ TEST (DesyncStage, MatchesTheChainWrittenOutSampleBySample)
         EXPECT_GT (d.stage.getWowDelay (0).GetDelaySamples(), 1.0f) << "the wows sweep";
     }
 }
+
+TEST (DesyncStage, TheSecondChannelShiftsAsAStageOfItsOwnWould)
+{
+    // The second channel reuses the first one's oscillators while their glides agree. Against a
+    // mono stage fed the second channel's input it must come out the same to the bit, both in
+    // step and with its own tempo, which glides its style change at another pace and so sets
+    // its oscillators apart.
+    const double fs = 48000.0;
+    const int block = 200;
+    const long total = (long) (0.8 * fs);
+    for (const bool apart : { false, true })
+    {
+        auto settings = neutral();
+        settings.selfCare = 30.0f;
+        settings.selfCareStyle = 0;
+        settings.deltaMs = 12.0f;
+        settings.phaseDegrees = { 0.0f, 120.0f, 40.0f };
+        DesyncStage stereo, mono;
+        stereo.prepare (fs, block, settings);
+        mono.prepare (fs, block, settings);
+        const float tempo = DesyncStage::tempoCoefficient (fs, 0.0), otherTempo = DesyncStage::tempoCoefficient (fs, 97.0);
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<float> draw (-0.5f, 0.5f);
+        std::vector<float> left ((size_t) block), right ((size_t) block), alone ((size_t) block);
+        for (long start = 0; start < total; start += block)
+        {
+            const int n = (int) std::min<long> (block, total - start);
+            // Self-Care wanders, so the shifts keep gliding.
+            settings.selfCare = std::clamp (settings.selfCare + 4.0f * draw (rng), 0.0f, 100.0f);
+            settings.selfCareStyle = start < 5 * block ? 0 : 1;
+            for (int i = 0; i < n; ++i)
+            {
+                left[(size_t) i] = draw (rng);
+                right[(size_t) i] = alone[(size_t) i] = 0.4f * (float) std::sin (0.002 * (double) (start + i)) + 0.2f * draw (rng);
+            }
+            stereo.beginBlock (settings);
+            mono.beginBlock (settings);
+            stereo.setTempoCoefficient (0, tempo);
+            stereo.setTempoCoefficient (1, apart ? otherTempo : tempo);
+            mono.setTempoCoefficient (0, apart ? otherTempo : tempo);
+            stereo.process (0, left.data(), n);
+            stereo.process (1, right.data(), n);
+            mono.process (0, alone.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (right[(size_t) i], alone[(size_t) i]) << (apart ? "apart" : "in step") << ", sample " << start + i;
+        }
+        for (int b = 0; b < DesyncStage::numBands; ++b)
+        {
+            EXPECT_EQ (stereo.getShift (1, b), mono.getShift (0, b));
+            EXPECT_EQ (stereo.getShift (0, b) == stereo.getShift (1, b), ! apart) << "band " << b;
+        }
+    }
+}

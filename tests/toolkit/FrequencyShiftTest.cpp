@@ -190,3 +190,36 @@ TEST (FrequencyShift, HeldShiftBlocksGiveExactlyTheSampleBySampleOutput)
     }
     EXPECT_EQ (block.increment, single.increment);
 }
+
+TEST (FrequencyShift, ARecordedOscillatorReplaysExactlyOnAnotherInput)
+{
+    // One shifter records its oscillator over blocks of odd sizes while the shift glides across
+    // zero; another, fed a different signal, replays the recording and must give what a third
+    // one running its own oscillator on that signal gives.
+    const auto x = noise (6000);
+    std::vector<float> other (x.size());
+    for (size_t n = 0; n < other.size(); ++n)
+        other[n] = 0.5f * (float) std::sin (0.01 * (double) n) - 0.3f * x[(n * 7) % x.size()];
+    std::vector<float> hz (x.size());
+    for (size_t n = 0; n < hz.size(); ++n)
+        hz[n] = (float) (2500.0 * std::cos (2.0 * pi * (double) n / 4000.0));
+
+    FrequencyShift recorder (48000.0), replayer (48000.0), reference (48000.0);
+    std::vector<float> a (x), b (other), c (other), sines (600), cosines (600);
+    const int sizes[] { 1, 7, 512, 65, 130, 3, 600 };
+    size_t pos = 0;
+    for (size_t k = 0; pos < x.size(); ++k)
+    {
+        const int n = std::min ((int) (x.size() - pos), sizes[k % std::size (sizes)]);
+        const float* shifts = hz.data() + pos;
+        recorder.ProcessBlock (a.data() + pos, n, [shifts] (int i) noexcept { return shifts[i]; }, sines.data(), cosines.data());
+        replayer.ProcessBlockRotated (b.data() + pos, sines.data(), cosines.data(), n);
+        reference.ProcessBlock (c.data() + pos, hz.data() + pos, n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (b[pos + (size_t) i], c[pos + (size_t) i]) << "sample " << pos + (size_t) i;
+        ASSERT_EQ (recorder.phase, reference.phase);
+        pos += (size_t) n;
+    }
+    EXPECT_EQ (recorder.increment, reference.increment);
+    EXPECT_EQ (replayer.phase, 0.0) << "a replay leaves the oscillator to the caller";
+}

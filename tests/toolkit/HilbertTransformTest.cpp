@@ -1,5 +1,7 @@
 #include "HilbertTransform.h"
 
+#include "../support/ProcessorFlushing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,22 +48,6 @@ std::complex<double> dft (const std::vector<double>& x, double frequency, double
     }
     return sum;
 }
-
-#if defined(__SSE__)
-/** Turns the processor's flush-to-zero and denormals-are-zero modes on for its lifetime. */
-struct ProcessorFlushing
-{
-    explicit ProcessorFlushing (bool on) : saved (__builtin_ia32_stmxcsr())
-    {
-        if (on)
-            __builtin_ia32_ldmxcsr (saved | 0x8040u);
-    }
-    ~ProcessorFlushing() { __builtin_ia32_ldmxcsr (saved); }
-    ProcessorFlushing (const ProcessorFlushing&) = delete;
-    ProcessorFlushing& operator= (const ProcessorFlushing&) = delete;
-    unsigned saved;
-};
-#endif
 
 std::vector<double> bandFrequencies()
 {

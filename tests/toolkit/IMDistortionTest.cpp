@@ -1,5 +1,7 @@
 #include "IMDistortion.h"
 
+#include "../support/ProcessorFlushing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,7 +119,11 @@ TEST (IMDistortion, SignChangesMakeTheLaggingGainDistort)
     }
 }
 
-TEST (IMDistortion, BlockEqualsSampleBySample)
+namespace
+{
+/** Runs one signal through ProcessBlock in blocks of several sizes and through ProcessSingle,
+    and expects the same values to the bit. */
+void expectBlockEqualsSampleBySample()
 {
     IMDistortion single (48000.0), block (48000.0);
     std::vector<float> x (10000);
@@ -137,4 +143,17 @@ TEST (IMDistortion, BlockEqualsSampleBySample)
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ (byBlock[i], bySample[i]) << i;
     EXPECT_EQ (block.gain.current, single.gain.current);
+}
+} // namespace
+
+TEST (IMDistortion, BlockEqualsSampleBySample)
+{
+    expectBlockEqualsSampleBySample();
+}
+
+TEST (IMDistortion, BlockEqualsSampleBySampleWhileTheProcessorFlushesSubnormals)
+{
+    // As the plug-in runs it: the block's gain ramp then leaves the flush to the processor.
+    const ProcessorFlushing flushing;
+    expectBlockEqualsSampleBySample();
 }

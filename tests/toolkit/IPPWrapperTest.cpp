@@ -678,3 +678,71 @@ TEST (IPPResample, SineKeepsItsFrequencyAndTheLengthRatio)
 }
 
 } // namespace
+
+TEST (IPPFIRFilter, FiltersRunOnOneSharedInputGiveWhatEachGivesAlone)
+{
+    // Three filters share one input's transforms: long taps, taps within one partition (no
+    // spectral path at all) and taps changed midway; blocks of every shape, with the first
+    // output written over the input. Each must match, to the bit, a filter of its own.
+    std::mt19937 rng (21);
+    const unsigned maxTaps = 1024;
+    const auto x = randomSignal (12000, rng);
+    const auto a = randomSignal (maxTaps, rng, 0.1f), b = randomSignal (40, rng, 0.3f), c = randomSignal (700, rng, 0.1f);
+    const auto later = randomSignal (maxTaps, rng, 0.1f);
+    for (unsigned maxBlock : { 64u, 512u })
+    {
+        IPP::FIRFilter s0 (maxBlock, maxTaps), s1 (maxBlock, maxTaps), s2 (maxBlock, maxTaps);
+        IPP::FIRFilter r0 (maxBlock, maxTaps), r1 (maxBlock, maxTaps), r2 (maxBlock, maxTaps);
+        s0.SetTaps (maxTaps, a.data());
+        r0.SetTaps (maxTaps, a.data());
+        s1.SetTaps (40, b.data());
+        r1.SetTaps (40, b.data());
+        s2.SetTaps (700, c.data());
+        r2.SetTaps (700, c.data());
+        IPP::FIRFilter* shared[] { &s0, &s1, &s2 };
+        IPP::FIRFilter* alone[] { &r0, &r1, &r2 };
+
+        std::uniform_int_distribution<unsigned> sizes (1, 2 * maxBlock);
+        std::vector<float> y0 (x.size()), y1 (x.size()), y2 (x.size());
+        std::vector<std::vector<float>> expected (3, std::vector<float> (x.size()));
+        for (std::size_t pos = 0, block = 0; pos < x.size(); ++block)
+        {
+            if (block == 9)
+            {
+                s2.SetTaps (maxTaps, later.data());
+                r2.SetTaps (maxTaps, later.data());
+            }
+            const unsigned n = block % 3 == 0 ? maxBlock : sizes (rng);
+            const auto m = unsigned (std::min<std::size_t> (n, x.size() - pos));
+            std::copy_n (x.data() + pos, m, y0.data() + pos);
+            float* outs[] { y0.data() + pos, y1.data() + pos, y2.data() + pos };
+            IPP::FIRFilter::ProcessShared (shared, 3, m, y0.data() + pos, outs);
+            for (int k = 0; k < 3; ++k)
+                alone[k]->Process (m, x.data() + pos, expected[(std::size_t) k].data() + pos);
+            pos += m;
+        }
+        SCOPED_TRACE (testing::Message() << "maxBlock " << maxBlock);
+        EXPECT_EQ (y0, expected[0]);
+        EXPECT_EQ (y1, expected[1]);
+        EXPECT_EQ (y2, expected[2]);
+    }
+
+    // Filters built unlike cannot share; each is run on its own input state.
+    IPP::FIRFilter small (64, 128), large (512, maxTaps), smallAlone (64, 128), largeAlone (512, maxTaps);
+    for (auto* f : { &small, &smallAlone })
+        f->SetTaps (128, a.data());
+    for (auto* f : { &large, &largeAlone })
+        f->SetTaps (maxTaps, a.data());
+    IPP::FIRFilter* unlike[] { &large, &small };
+    std::vector<float> p (512), q (512), pAlone (512), qAlone (512);
+    for (int block = 0; block < 6; ++block)
+    {
+        float* outs[] { p.data(), q.data() };
+        IPP::FIRFilter::ProcessShared (unlike, 2, 512, x.data() + 512 * block, outs);
+        largeAlone.Process (512, x.data() + 512 * block, pAlone.data());
+        for (unsigned piece = 0; piece < 512; piece += 64)
+            smallAlone.Process (64, x.data() + 512 * block + piece, qAlone.data() + piece);
+        ASSERT_EQ (p, pAlone) << "block " << block;
+        ASSERT_EQ (q, qAlone) << "block " << block;
+    }
+}

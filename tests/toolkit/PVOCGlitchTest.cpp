@@ -258,3 +258,34 @@ TEST (PVOCGlitch, ProcessSumEqualsTheTwoMaskersAdded)
         EXPECT_LT (worst, 2e-6f) << "block " << block;
     }
 }
+
+TEST (PVOCGlitch, ProcessSumOfMaskersOnDifferentBandsEqualsTheTwoAdded)
+{
+    // Maskers set to one band take a shorter way (their masks add up to 1); set apart, now and
+    // then for a few blocks, they must still give the two maskers' outputs added.
+    const auto a = Noise (30000, 13), b = Noise (30000, 14);
+    PVOC::Glitch bandAlone (rate, 0), restAlone (rate, 0), bandPaired (rate, 0), restPaired (rate, 0);
+    std::vector<float> separate = a, restSignal = b, paired = a;
+    for (size_t pos = 0, k = 0; pos < a.size(); ++k)
+    {
+        const auto n = static_cast<unsigned> (std::min<size_t> (300, a.size() - pos));
+        const bool apart = (k / 5) % 2 == 1;
+        for (auto* masker : { &bandAlone, &bandPaired })
+            masker->SetBand (1500.0f, 2000.0f);
+        for (auto* masker : { &restAlone, &restPaired })
+            masker->SetBand (apart ? 6000.0f : 1500.0f, apart ? 900.0f : 2000.0f);
+        bandAlone.Process (n, separate.data() + pos, false);
+        restAlone.Process (n, restSignal.data() + pos, true);
+        PVOC::Glitch::ProcessSum (n, bandPaired, paired.data() + pos, restPaired, b.data() + pos);
+        pos += n;
+    }
+    float worst = 0.0f, peak = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const float expected = separate[i] + restSignal[i];
+        worst = std::max (worst, std::fabs (paired[i] - expected));
+        peak = std::max (peak, std::fabs (expected));
+    }
+    EXPECT_GT (peak, 0.5f);
+    EXPECT_LT (worst, 2e-6f);
+}

@@ -1,6 +1,8 @@
 #include "SmoothFloat.h"
 #include "SmoothFloatAR.h"
 
+#include "../support/ProcessorFlushing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,4 +161,31 @@ TEST (SmoothFloat, StepTowardEqualsSetTargetThenStep)
                         ASSERT_EQ (a.snapNext, b.snapNext);
                     }
             }
+}
+
+TEST (SmoothFloat, StepTowardLeavesTheFlushToAFlushingProcessor)
+{
+    // With the processor flushing subnormals (FTZ and DAZ), a ramp that stays at or above 0
+    // steps the same without its own flush: glides, a decay through the subnormal range, a
+    // landing and a pending snap.
+    const ProcessorFlushing flushing;
+    const std::vector<float> targets { 0.3f, 0.31f, 2.0f, 1e-30f, 0.0f, 0.0f, 5.0f, 1e-39f, 0.0f, 0.0f };
+    for (float coef : { 0.5f, 0.0075471f, 1.0f, 1e-7f })
+        for (bool snap : { true, false })
+        {
+            SmoothFloat a;
+            a.coef = coef;
+            a.current = 0.25f;
+            a.snapNext = snap;
+            SmoothFloat b = a;
+            for (int repeat = 0; repeat < 4; ++repeat)
+                for (float t : targets)
+                    for (int step = 0; step < 200; ++step)
+                    {
+                        const float expected = a.StepToward (t);
+                        const float actual = b.StepToward<false> (t);
+                        ASSERT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0) << coef << " " << t;
+                        ASSERT_EQ (std::memcmp (&a.current, &b.current, sizeof (float)), 0) << coef << " " << t;
+                    }
+        }
 }

@@ -381,3 +381,72 @@ TEST (WowDelay, LinesRunTogetherGiveWhatEachGivesAlone)
         }
     }
 }
+
+TEST (WowDelay, ASecondSetOfLinesReplaysTheFirstSetsSweepsExactly)
+{
+    // Two sets of three lines, as two channels' band wows: two lines in step and one a third of
+    // a cycle ahead. The first set records its sweeps and the second replays them, on other
+    // input; every line must give what it gives run alone. For a while the second set's depth
+    // differs, where a replay would be wrong, and a reset restarts both sets in step.
+    const float offsets[] { 0.0f, 0.0f, 0.33f };
+    constexpr int bands = 3;
+    std::vector<WowDelay> together, alone;
+    for (int set = 0; set < 2; ++set)
+        for (int k = 0; k < bands; ++k)
+            for (auto* lines : { &together, &alone })
+            {
+                lines->emplace_back (8000, 2000);
+                WowDelay& w = lines->back();
+                w.SetRate (3.0f);
+                w.SetDepth (0.004f);
+                w.SetDelay (0.001f);
+                w.SetPhaseOffset (offsets[k]);
+            }
+
+    std::vector<WowDelay::Sweep> sweeps (bands);
+    for (auto& sweep : sweeps)
+        sweep.Prepare (512);
+    std::mt19937 rng (8);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    const int sizes[] { 512, 37, 64, 1, 200, 511 };
+    for (int block = 0; block < 80; ++block)
+    {
+        const int n = sizes[block % std::size (sizes)];
+        if (block == 30)
+            for (int k = 0; k < 2 * bands; ++k)
+                together[(size_t) k].Reset(), alone[(size_t) k].Reset();
+        for (int set = 0; set < 2; ++set)
+        {
+            const float depth = set == 1 && block >= 40 && block < 50 ? 0.003f : 0.004f;
+            std::vector<std::vector<float>> a (bands), b (bands);
+            WowDelay* lines[bands];
+            float* blocks[bands];
+            for (int k = 0; k < bands; ++k)
+            {
+                const auto index = (size_t) (set * bands + k);
+                for (auto* w : { &together[index], &alone[index] })
+                {
+                    w->SetRate (3.0f);
+                    w->SetDepth (depth);
+                }
+                a[(size_t) k].resize ((size_t) n);
+                for (auto& v : a[(size_t) k])
+                    v = dist (rng);
+                b[(size_t) k] = a[(size_t) k];
+                lines[k] = &together[index];
+                blocks[k] = a[(size_t) k].data();
+            }
+            WowDelay::ProcessBlocks (lines, blocks, bands, n, sweeps.data());
+            for (int k = 0; k < bands; ++k)
+            {
+                const auto index = (size_t) (set * bands + k);
+                alone[index].ProcessBlock (b[(size_t) k].data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (a[(size_t) k][(size_t) i], b[(size_t) k][(size_t) i])
+                        << "set " << set << ", line " << k << ", block " << block << ", sample " << i;
+                ASSERT_EQ (together[index].GetPhase(), alone[index].GetPhase());
+                ASSERT_EQ (together[index].GetDelaySamples(), alone[index].GetDelaySamples());
+            }
+        }
+    }
+}

@@ -66,8 +66,9 @@ bool overlaps (const void* a, std::size_t aBytes, const void* b, std::size_t bBy
     return a0 < b0 + bBytes && b0 < a0 + aBytes;
 }
 
-// The two inner loops of FIRFilter are compiled twice on x86-64, for the baseline and
-// for AVX2 with FMA, and the loader picks the one the CPU runs.
+// The inner loops of the FFT and FIRFilter, and the busiest element-wise functions, are
+// compiled twice on x86-64, for the baseline and for AVX2 with FMA, and the loader picks the
+// one the CPU runs.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
   #define TALLOWMERE_SIMD_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
@@ -399,12 +400,16 @@ void Move (int n, const float* src, float* dst) noexcept
         std::memmove (dst, src, std::size_t (n) * sizeof (float));
 }
 
+// The element-wise functions below round each result once, as a single operation does, so
+// their wider clones give the very same values.
+TALLOWMERE_SIMD_CLONES
 void AddInPlace (int n, const float* src, float* srcDst) noexcept
 {
     for (int i = 0; i < n; ++i)
         srcDst[i] += src[i];
 }
 
+TALLOWMERE_SIMD_CLONES
 void MulInPlace (int n, const float* src, float* srcDst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -431,6 +436,7 @@ void PolarToRect (int n, const float* magnitude, const float* phase, float* comp
     }
 }
 
+TALLOWMERE_SIMD_CLONES
 void Mul (int n, const float* a, const float* b, float* dst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -452,6 +458,7 @@ void MulComplexInPlace (int n, const float* src, float* srcDst) noexcept
     MulComplex (n, src, srcDst, srcDst);
 }
 
+TALLOWMERE_SIMD_CLONES
 void MulConstant (int n, const float* src, float c, float* dst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -463,6 +470,7 @@ void MulConstantInPlace (int n, float* data, float c) noexcept
     MulConstant (n, data, c, data);
 }
 
+TALLOWMERE_SIMD_CLONES
 void Sub (int n, const float* a, const float* b, float* dst) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -619,16 +627,18 @@ struct FIRFilter::Impl
         }
     }
 
-    /** Partition size. The spectral path costs two 2B-point FFTs per B samples, about the
-        same per sample for every B in use here, plus about N / B complex multiply-adds per
-        sample; the direct head of a piece costs B multiply-adds per sample. So B grows with
-        sqrt(N) (128 at 1024 taps), but stays within the caller's block so that blocks of
-        that size are whole frames; below 64 the small FFTs' overheads cost more than the
-        direct head saves. Tap counts up to B need no FFT at all. */
+    /** Partition size. The spectral path costs two 2B-point FFTs per B samples, a little
+        more per sample as B grows, plus about N / B complex multiply-adds per sample; the
+        direct head of a piece costs B multiply-adds per sample. So B grows with sqrt(N)
+        (256 at 1024 taps: measured there, a fifth fewer instructions per sample than 128
+        and within a tenth of 512, whose head would cost pieces twice as much), but stays
+        within the caller's block so that blocks of that size are whole frames; below 64 the
+        small FFTs' overheads cost more than the direct head saves. Tap counts up to B need
+        no FFT at all. */
     static unsigned choosePartitionSize (unsigned taps, unsigned maxBlock)
     {
         unsigned size = 16;
-        while (size * size < 16 * taps && size < 256)
+        while (size * size < 64 * taps && size < 256)
             size *= 2;
         unsigned blockLimit = 64;
         while (blockLimit * 2 <= maxBlock)
@@ -638,9 +648,25 @@ struct FIRFilter::Impl
 
     static unsigned partitionsFor (unsigned count, unsigned B) noexcept { return (count + B - 1) / B; }
 
+    /** Writes the time-domain taps past the head that the last morph left out. */
+    void writeMorphedTail() noexcept
+    {
+        if (! tailPending)
+            return;
+        tailPending = false;
+        const unsigned B = partitionSize;
+        const float* a = morphKernels[0].taps.get();
+        const float* b = morphKernels[1].taps.get();
+        const float w = pendingMorph, v = 1.0f - w;
+        for (unsigned i = B; i < morphCount; ++i)
+            taps[i] = a[i] * v + b[i] * w;
+        std::fill (taps.get() + std::max (morphCount, B), taps.get() + std::size_t (maxPartitions) * B, 0.0f);
+    }
+
     /** Returns the number of taps in use after the update. */
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
     {
+        writeMorphedTail();
         count = std::min (count, maxTaps);
         const unsigned B = partitionSize;
         const unsigned oldCount = tapCount;
@@ -714,10 +740,15 @@ struct FIRFilter::Impl
         const float* a = morphKernels[0].taps.get();
         const float* b = morphKernels[1].taps.get();
         // The same expression, in the same precision, as a table of morphed kernels would use.
+        // Filtering reads only the head's taps; the rest waits for writeMorphedTail, so a move
+        // costs little more than the blend of the spectra.
         const float v = 1.0f - w;
-        for (unsigned i = 0; i < count; ++i)
+        const unsigned head = std::min (count, B);
+        for (unsigned i = 0; i < head; ++i)
             taps[i] = a[i] * v + b[i] * w;
-        std::fill (taps.get() + count, taps.get() + std::size_t (partitionsFor (std::max (count, oldCount), B)) * B, 0.0f);
+        std::fill (taps.get() + head, taps.get() + B, 0.0f);
+        pendingMorph = w;
+        tailPending = maxPartitions > 1;
 
         if (maxPartitions > 1)
         {
@@ -785,21 +816,21 @@ struct FIRFilter::Impl
     }
 
     /** acc = sum over partitions k >= first of (spectrum k - first frames older than the
-        newest) x (partition k), then its inverse transform: the output frame is the second
-        half of fftBuffer. */
-    void inverseOfSum (unsigned first) noexcept
+        newest of source's input, this filter's own or the one it shares) x (partition k),
+        then its inverse transform: the output frame is the second half of fftBuffer. */
+    void inverseOfSum (const Impl& source, unsigned first) noexcept
     {
         const unsigned rows = usedPartitions - first;
         for (unsigned r = 0; r < rows; ++r)
-            lineOffsets[r] = ((newest + maxPartitions - r) % maxPartitions) * spectrumStride;
-        spectralSum (acc.get(), line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
+            lineOffsets[r] = ((source.newest + maxPartitions - r) % maxPartitions) * spectrumStride;
+        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
                      tapHi.get() + std::size_t (first) * spectrumStride, spectrumStride, rows, spectrumVectors);
         // The accumulator is refilled before every use, so the split pass may overwrite it.
         transform->inverse (acc.get(), acc.get(), fftBuffer.get(), 1.0f);
     }
 
     /** Tail contribution to the B outputs of the frame being filled. */
-    void computeTail() noexcept
+    void computeTail (const Impl& source) noexcept
     {
         const unsigned B = partitionSize;
         tailReady = true;
@@ -808,7 +839,7 @@ struct FIRFilter::Impl
             std::fill (tailOut.get(), tailOut.get() + B, 0.0f);
             return;
         }
-        inverseOfSum (1);
+        inverseOfSum (source, 1);
         std::memcpy (tailOut.get(), fftBuffer.get() + B, B * sizeof (float));
     }
 
@@ -826,38 +857,66 @@ struct FIRFilter::Impl
         tailReady = false;
     }
 
-    void process (unsigned n, const float* in, float* out) noexcept
+    /** Whether filter can take its input from this one's: the same partitions and line. */
+    bool sharesShapeWith (const Impl& filter) const noexcept
     {
-        const unsigned B = partitionSize;
-        while (n > 0)
+        return filter.partitionSize == partitionSize && filter.maxPartitions == maxPartitions;
+    }
+
+    /** Filters n samples of in through count filters into outs[k]; filters[0] keeps the input
+        (its frames, history and spectra) for all of them, the others only their taps' work. */
+    static void process (Impl* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
+    {
+        Impl& source = *filters[0];
+        const unsigned B = source.partitionSize;
+        // A filter with no more than one partition of taps runs each frame in direct form.
+        const auto direct = [B] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
         {
-            if (fill == 0 && n >= B && usedPartitions > 1)
+            if (! f.tailReady)
+                f.computeTail (from);
+            directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get() + fill, out, chunk);
+        };
+
+        for (unsigned done = 0; done < n;)
+        {
+            if (source.fill == 0 && n - done >= B && source.maxPartitions > 1)
             {
-                // A whole frame: every partition in the spectral domain. Copy first: out may be in.
-                std::memcpy (history.get() + B, in, B * sizeof (float));
-                endFrame();
-                inverseOfSum (0);
-                std::memcpy (out, fftBuffer.get() + B, B * sizeof (float));
-                in += B;
-                out += B;
-                n -= B;
+                // A whole frame: every partition in the spectral domain. Copy first: an out may be in.
+                float* newest = source.history.get() + B;
+                std::memcpy (newest, in + done, B * sizeof (float));
+                for (unsigned k = 0; k < count; ++k)
+                    if (filters[k]->usedPartitions <= 1)
+                        direct (*filters[k], source, 0, newest, outs[k] + done, B);
+                source.endFrame();
+                for (unsigned k = 0; k < count; ++k)
+                {
+                    Impl& f = *filters[k];
+                    f.tailReady = false;
+                    if (f.usedPartitions <= 1)
+                        continue;
+                    f.inverseOfSum (source, 0);
+                    std::memcpy (outs[k] + done, f.fftBuffer.get() + B, B * sizeof (float));
+                }
+                done += B;
                 continue;
             }
 
-            if (! tailReady)
-                computeTail();
+            // A piece of a frame: the head in direct form, the tail from the spectra once per frame.
+            const unsigned fill = source.fill;
+            const unsigned chunk = std::min (n - done, B - fill);
+            float* newest = source.history.get() + B + fill;
+            std::memcpy (newest, in + done, chunk * sizeof (float));
+            for (unsigned k = 0; k < count; ++k)
+                direct (*filters[k], source, fill, newest, outs[k] + done, chunk);
 
-            const unsigned chunk = std::min (n, B - fill);
-            std::memcpy (history.get() + B + fill, in, chunk * sizeof (float));
-            directBlock (headReversed.get(), headCount, history.get() + B + fill + 1 - headCount,
-                         tailOut.get() + fill, out, chunk);
-
-            fill += chunk;
-            in += chunk;
-            out += chunk;
-            n -= chunk;
-            if (fill == B)
-                endFrame();
+            source.fill += chunk;
+            done += chunk;
+            if (source.fill == B)
+            {
+                source.endFrame();
+                for (unsigned k = 0; k < count; ++k)
+                    filters[k]->tailReady = false;
+            }
         }
     }
 
@@ -879,6 +938,8 @@ struct FIRFilter::Impl
     unsigned newest = 0;        // delay-line slot of the newest input spectrum
     bool tailReady = false;     // tailOut holds the tail of the frame being filled
     unsigned morphCount = 0;
+    float pendingMorph = 0.0f;  // the morph position of the taps past the head, while tailPending
+    bool tailPending = false;   // the taps past the head still await writeMorphedTail
 
     AlignedFloats taps;          // maxPartitions * B, zero past tapCount
     AlignedFloats headReversed;  // the head's taps, last first
@@ -919,7 +980,30 @@ void FIRFilter::SetMorph (float w) noexcept
 
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept
 {
-    impl->process (n, in, out);
+    Impl* self = impl.get();
+    Impl::process (&self, 1, n, in, &out);
+}
+
+void FIRFilter::ProcessShared (FIRFilter* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
+{
+    if (count == 0)
+        return;
+    constexpr unsigned most = 16;
+    Impl* impls[most];
+    bool alike = count <= most;
+    for (unsigned k = 0; k < count && alike; ++k)
+    {
+        impls[k] = filters[k]->impl.get();
+        alike = impls[0]->sharesShapeWith (*impls[k]);
+    }
+    if (alike)
+    {
+        Impl::process (impls, count, n, in, outs);
+        return;
+    }
+    // Filters built unlike cannot share; each keeps its own input.
+    for (unsigned k = 0; k < count; ++k)
+        filters[k]->Process (n, in, outs[k]);
 }
 
 //==============================================================================

@@ -115,6 +115,13 @@ public:
     /** Filters n (<= maxBlock) samples; in and out may be the same array. */
     void Process (unsigned n, const float* in, float* out) noexcept;
 
+    /** Filters n samples of one input through count filters at once, filter k into outs[k]
+        (any of which may be in): filters[0] keeps the input and transforms it once for all of
+        them. Filters that are always run together this way and built with the same maxBlock
+        and maxTaps share it; the others keep no input of their own meanwhile, so they must
+        not be run alone. Filters built otherwise are each run on their own. */
+    static void ProcessShared (FIRFilter* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept;
+
     /** Number of taps in use (the last SetTaps count, limited to maxTaps). */
     unsigned GetTapCount() const noexcept { return tapCount; }
 

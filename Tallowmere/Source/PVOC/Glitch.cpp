@@ -1,4 +1,5 @@
 #include "PVOC/Glitch.h"
+#include "WiderVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,17 @@ void Glitch::ProcessSumBlock (unsigned n, Glitch& band, float* bandData, Glitch&
     const float* restMask = rest.GetMask (true);
     float* sum = band.spectrum.data();
     const float* other = rest.spectrum.data();
+    // Built for one band, the rest's mask is 1 less the band's: the sum is then the rest's
+    // windowed frame, which needs no round trip, plus the band of the difference of the two.
+    const bool complementary = band.sampleRate == rest.sampleRate && band.bandCentre == rest.bandCentre
+                               && band.bandWidth == rest.bandWidth;
     while (band.input.Available() >= fftSize && band.output.Available() < n)
     {
+        if (complementary)
+        {
+            SumComplementaryFrame (band, rest);
+            continue;
+        }
         band.AnalyseFrame();
         rest.AnalyseFrame();
         for (unsigned j = 0; j < numBins; ++j)
@@ -147,5 +157,34 @@ void Glitch::ProcessSumBlock (unsigned n, Glitch& band, float* bandData, Glitch&
     }
 
     band.output.Read (bandData, n, n);
+}
+
+TALLOWMERE_WIDER_VECTORS
+void Glitch::SumComplementaryFrame (Glitch& band, Glitch& rest) noexcept
+{
+    float* difference = band.frame.data();
+    float* windowedRest = rest.frame.data();
+    const float* w = band.window.data();
+    band.input.Read (difference, fftSize, hop);
+    rest.input.Read (windowedRest, fftSize, hop);
+    for (unsigned i = 0; i < fftSize; ++i)
+    {
+        const float r = w[i] * windowedRest[i];
+        difference[i] = w[i] * difference[i] - r;
+        windowedRest[i] = r;
+    }
+
+    float* spectrum = band.spectrum.data();
+    IPP::FFT::Forward (difference, spectrum, band.fftSpec, band.fftWork);
+    const float* mask = band.bandMask.data();
+    for (unsigned j = 0; j < numBins; ++j)
+    {
+        spectrum[2 * j] *= mask[j];
+        spectrum[2 * j + 1] *= mask[j];
+    }
+    IPP::FFT::Inverse (spectrum, difference, band.fftSpec, band.fftWork);
+    for (unsigned i = 0; i < fftSize; ++i)
+        difference[i] = w[i] * (difference[i] + windowedRest[i]);
+    band.output.Add (difference, fftSize, hop);
 }
 } // namespace PVOC

@@ -40,7 +40,8 @@ public:
     /** Two maskers at once: bandData becomes band's Process (n, bandData, false) plus rest's
         Process (n, restData, true), up to rounding. Each masker takes its own stream into its
         own input; the two masked spectra of a frame are summed before a single inverse FFT
-        and overlap-added in band's output, so a frame costs three FFTs instead of four. Once
+        and overlap-added in band's output, so a frame costs three FFTs instead of four, and
+        two when both maskers are set to the same band, whose masks then add up to 1. Once
         paired this way, the two maskers must stay paired (rest's output is left unused). */
     static void ProcessSum (unsigned n, Glitch& band, float* bandData, Glitch& rest, const float* restData) noexcept;
 
@@ -54,6 +55,8 @@ private:
     void ProcessBlock (unsigned n, float* data, const float* mask) noexcept;
     void ProcessFrame (const float* mask) noexcept;
     static void ProcessSumBlock (unsigned n, Glitch& band, float* bandData, Glitch& rest, const float* restData) noexcept;
+    /** One frame of ProcessSum for maskers built for the same band, whose masks add up to 1. */
+    static void SumComplementaryFrame (Glitch& band, Glitch& rest) noexcept;
     /** Reads the next frame from the input ring, windows it and transforms it into spectrum. */
     void AnalyseFrame() noexcept;
 
