@@ -14,3 +14,12 @@ function(torvek_use_shared_code target)
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0)
 endfunction()
+
+# Tests, benchmarks and tools that open a real top-level window link libX11 themselves, to
+# intern the window manager's atoms on a display that runs none (Xvfb).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+function(torvek_use_host_window target)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/HostWindow.cpp)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_libraries(${target} PRIVATE PkgConfig::X11)
+endfunction()

@@ -166,6 +166,9 @@ SpooletAudioProcessorEditor::SpooletAudioProcessorEditor (SpooletAudioProcessor&
     // The first size: the framework calls resized(), which places every child.
     setSize (layout.uiWidth, layout.uiHeight);
     backgroundImage = imageOf (EMBEDDED (70));
+    // The background artwork is opaque and covers the whole window, so nothing behind the
+    // window ever needs painting.
+    setOpaque (backgroundImage.isValid() && backgroundImage.getBounds().contains (getLocalBounds()));
     hoveredReadout = -1;
     updateGlitchVis (false);
     startTimer (tickIntervalMs);

@@ -9,6 +9,8 @@ SanityDisplay::SanityDisplay()
     : strip (juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_74, BinaryData::temp_binary_data_74Size)),
       altStrip (juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_28, BinaryData::temp_binary_data_28Size))
 {
+    // Every frame of both strips is opaque and fills the screen, so nothing behind it is painted.
+    setOpaque (true);
     startTimer (16);
 }
 
@@ -51,8 +53,12 @@ void SanityDisplay::timerCallback()
     }
 
     const auto a = juce::jlimit (0.0f, 1.0f, (float) ((double) level + 2.0 * s / frameCount));
+    const auto shownY = sourceY;
+    const bool shownAlt = showingAlt;
     sourceY = std::floor ((float) (frameCount - 1) * a) * (float) frameHeight;
 
     ++tick;
-    repaint();
+    // A frozen wobble shows the same frame tick after tick; painting it again is wasted.
+    if (sourceY != shownY || showingAlt != shownAlt)
+        repaint();
 }

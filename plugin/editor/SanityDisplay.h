@@ -8,7 +8,8 @@
 
     It animates on its own 16 ms timer from construction to destruction and draws its random
     decisions from the editor's shared engine, so a seeded engine replays the same animation.
-    The trade-off is a repaint every tick whether or not the level moves.
+    The trade-off is a timer tick every 16 ms whether or not the level moves; it repaints only
+    when the frame shown changes.
 */
 class SanityDisplay : public juce::Component,
                       public juce::Timer
@@ -31,7 +32,7 @@ public:
     /** Draws the current frame of the strip in use, scaled to the component. */
     void paint (juce::Graphics& g) override;
 
-    /** Advances the animation by one tick and repaints. */
+    /** Advances the animation by one tick; repaints when the frame shown changed. */
     void timerCallback() override;
 
     /** The Self-Care slider's normalised value in [0, 1], written by the editor's tick.

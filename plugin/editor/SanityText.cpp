@@ -41,6 +41,7 @@ std::wstring SanityText::choosePhrase()
 void SanityText::timerCallback()
 {
     const auto m = tick % phrasePeriod;
+    const bool wasWhole = revealed >= phrase.size();
     if (m == 0)
     {
         phrase = choosePhrase();
@@ -52,7 +53,10 @@ void SanityText::timerCallback()
     }
 
     ++tick;
-    repaint();
+    // The unrevealed tail flickers with every paint; a whole phrase stands still, and
+    // painting it again is wasted.
+    if (! (wasWhole && revealed >= phrase.size() && m != 0))
+        repaint();
 }
 
 std::wstring SanityText::visibleText()

@@ -32,7 +32,8 @@ public:
     /** Draws the text with its shadow into the text box, then the overlay. */
     void paint (juce::Graphics& g) override;
 
-    /** Picks a new phrase every 320 ticks and reveals one more character every 16. */
+    /** Picks a new phrase every 320 ticks and reveals one more character every 16; repaints
+        unless the whole phrase already stood revealed and still does. */
     void timerCallback() override;
 
     /** The text the next paint would show: the revealed part of the phrase followed by a

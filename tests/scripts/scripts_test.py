@@ -38,6 +38,7 @@ class ScriptTest(unittest.TestCase):
         env["PATH"] = self.bin + os.pathsep + env["PATH"]
         env["TORVEK_BUILD_DIR"] = os.path.join(self.dir, "build")
         env["TORVEK_SANITIZE_BUILD_DIR"] = os.path.join(self.dir, "build-sanitize")
+        env["TORVEK_TSAN_BUILD_DIR"] = os.path.join(self.dir, "build-tsan")
         return subprocess.run([os.path.join(ROOT, "scripts", name)], env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=60)
 
@@ -84,11 +85,11 @@ class ScriptTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
 
         self.assertEqual(len(self.calls("ctest")), 1)
-        # Neither the sanitizer build nor the fuzz build was configured.
-        self.assertEqual([c for c in self.calls("cmake") if "SANITIZE" in c or "FUZZ" in c], [])
+        # None of the sanitizer, ThreadSanitizer and fuzz builds was configured.
+        self.assertEqual([c for c in self.calls("cmake") if "SANITIZE" in c or "TSAN" in c or "FUZZ" in c], [])
         last = result.stderr.strip().splitlines()[-1]
         self.assertIn("CTest", last)
-        self.assertIn("the sanitizer and fuzz steps did not run", last)
+        self.assertIn("the sanitizer, ThreadSanitizer and fuzz steps did not run", last)
 
     def test_a_failing_build_says_what_did_not_run(self):
         self.stub("dpkg-query", 'echo "install ok installed"')
@@ -97,7 +98,7 @@ class ScriptTest(unittest.TestCase):
         result = self.run_script("test")
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(self.calls("ctest"), [])
-        self.assertIn("CTest, the sanitizer and the fuzz steps did not run", result.stderr.strip().splitlines()[-1])
+        self.assertIn("CTest, the sanitizer, ThreadSanitizer and fuzz steps did not run", result.stderr.strip().splitlines()[-1])
 
 
 if __name__ == "__main__":
