@@ -997,7 +997,7 @@ struct FIRFilter::Impl
         Impl& source = *filters[0];
         const unsigned B = source.partitionSize;
         // A filter with no more than one partition of taps runs each frame in direct form.
-        const auto direct = [B] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
+        const auto direct = [] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
         {
             if (! f.tailReady)
                 f.computeTail (from);
