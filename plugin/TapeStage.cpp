@@ -4,7 +4,9 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include "Arctangent.h"
 #include "DryWetMix.h"
@@ -106,15 +108,19 @@ void TapeStage::beginBlock (const Settings& settings) noexcept
     qualityEnableIndex = settings.qualityEnableIndex;
 
     // Loading the taps a filter already holds would change nothing, so only a new choice
-    // pays for the blend. Entry j of the table is the morph at j / numKernels.
+    // pays for the blend; the channels' filters hold the same kernels, so one blend serves
+    // both. Entry j of the table is the morph at j / numKernels.
     const unsigned index = kernelIndexForQuality (settings.quality);
+    std::array<IPP::FIRFilter*, std::tuple_size<decltype (tapeFilters)>::value> moving {};
+    unsigned count = 0;
     for (size_t k = 0; k < tapeFilters.size(); ++k)
     {
         if (loadedKernels[k] == index)
             continue;
-        tapeFilters[k]->SetMorph ((float) index / (float) numKernels);
+        moving[count++] = tapeFilters[k].get();
         loadedKernels[k] = index;
     }
+    IPP::FIRFilter::SetMorphShared (moving.data(), count, (float) index / (float) numKernels);
 }
 
 TALLOWMERE_WIDER_VECTORS

@@ -127,6 +127,10 @@ namespace
 
 BENCHMARK (BM_ChainAtRate)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ChainAtBlockSize)->Arg (32)->Arg (64)->Arg (128)->Arg (256)->Arg (512)->Arg (1024)->Arg (2048)->Arg (4096)->Unit (benchmark::kMicrosecond);
+// The same blocks a fixed number of times, so that instruction counts (callgrind) of runs
+// compare: "--benchmark_filter=Chain.*iterations".
+BENCHMARK (BM_ChainAtBlockSize)->Arg (64)->Iterations (400)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChainAtBlockSize)->Arg (512)->Iterations (50)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ChainDefaults)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Prepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_Reprepare)->Arg (48000)->Arg (192000)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -746,3 +746,71 @@ TEST (IPPFIRFilter, FiltersRunOnOneSharedInputGiveWhatEachGivesAlone)
         ASSERT_EQ (q, qAlone) << "block " << block;
     }
 }
+
+TEST (IPPFIRFilter, MorphSharedGivesWhatEachMorphGivesAlone)
+{
+    // s1 has s0's kernels and reads s0's blend; s2 has kernels of its own and must blend them.
+    // Between the shared moves, the leader and the follower also change on their own (new
+    // taps, a lone move), after which each must filter with its own taps again. Blocks of
+    // every shape; each filter must match, to the bit, one that always moved alone.
+    std::mt19937 rng (22);
+    const unsigned maxTaps = 1024;
+    const auto x = randomSignal (20000, rng);
+    const auto a = randomSignal (maxTaps, rng, 0.1f), b = randomSignal (maxTaps, rng, 0.1f);
+    const auto c = randomSignal (maxTaps, rng, 0.1f), plain = randomSignal (maxTaps, rng, 0.1f);
+    for (unsigned maxBlock : { 64u, 100u, 512u })
+    {
+        IPP::FIRFilter s0 (maxBlock, maxTaps), s1 (maxBlock, maxTaps), s2 (maxBlock, maxTaps);
+        IPP::FIRFilter r0 (maxBlock, maxTaps), r1 (maxBlock, maxTaps), r2 (maxBlock, maxTaps);
+        for (auto* f : { &s0, &s1, &r0, &r1 })
+            f->SetMorphKernels (maxTaps, a.data(), b.data());
+        for (auto* f : { &s2, &r2 })
+            f->SetMorphKernels (maxTaps, c.data(), b.data());
+        IPP::FIRFilter* shared[] { &s0, &s1, &s2 };
+        IPP::FIRFilter* alone[] { &r0, &r1, &r2 };
+
+        std::uniform_int_distribution<unsigned> sizes (1, 2 * maxBlock);
+        std::uniform_int_distribution<unsigned> steps (0, 499);
+        std::vector<std::vector<float>> y (3, std::vector<float> (x.size())), expected = y;
+        for (std::size_t pos = 0, block = 0; pos < x.size(); ++block)
+        {
+            const float w = float (steps (rng)) / 500.0f;
+            switch (block % 11)
+            {
+                case 4: // the follower takes plain taps
+                    s1.SetTaps (maxTaps, plain.data());
+                    r1.SetTaps (maxTaps, plain.data());
+                    break;
+                case 6: // the leader moves alone: the follower stays where it was
+                    s0.SetMorph (w);
+                    r0.SetMorph (w);
+                    break;
+                case 8: // the leader takes plain taps, then the follower moves alone
+                    s0.SetTaps (maxTaps, plain.data());
+                    r0.SetTaps (maxTaps, plain.data());
+                    s1.SetMorph (w);
+                    r1.SetMorph (w);
+                    break;
+                default:
+                    IPP::FIRFilter::SetMorphShared (shared, 3, w);
+                    for (auto* f : alone)
+                        f->SetMorph (w);
+            }
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ (shared[k]->GetTapCount(), alone[k]->GetTapCount());
+
+            const unsigned n = block % 3 == 0 ? maxBlock : sizes (rng);
+            const auto m = unsigned (std::min<std::size_t> (n, x.size() - pos));
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                shared[k]->Process (m, x.data() + pos, y[k].data() + pos);
+                alone[k]->Process (m, x.data() + pos, expected[k].data() + pos);
+            }
+            pos += m;
+        }
+        SCOPED_TRACE (testing::Message() << "maxBlock " << maxBlock);
+        EXPECT_EQ (y[0], expected[0]);
+        EXPECT_EQ (y[1], expected[1]);
+        EXPECT_EQ (y[2], expected[2]);
+    }
+}

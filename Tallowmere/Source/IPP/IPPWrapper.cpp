@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -151,44 +152,89 @@ void directBlock (const float* __restrict h, unsigned count, const float* __rest
     }
 }
 
-/** U vectors of 8 floats (4 interleaved complex values each) of the spectral sum: over the
-    rows k, x_k * h_k, where h_k is given as hr = (re, re) and hi = (-im, im) per value so
-    that the complex product is x * hr + swap (x) * hi. Two accumulators per vector keep
-    independent multiply-add chains in flight. */
+// Spectra in planes: the real parts of the values, then their imaginary parts, each plane in
+// groups of 8 values. Within a group the values are in the order 0, 1, 4, 5, 2, 3, 6, 7: the
+// order in which shuffles within 128-bit lanes (one instruction each) take them out of and
+// put them back into the interleaved layout. Products and sums are per value, so the order
+// only has to agree between the planes.
+
+/** Slot in its group of 8 of value j of the group. */
+constexpr unsigned planeSlot (unsigned j) noexcept { return (j & 1) | ((j & 2) << 1) | ((j & 4) >> 1); }
+
+/** Groups u < U of the spectral sum: over the rows k, x_k * h_k, each a spectrum in planes of
+    `plane` floats. Stored interleaved, 16 floats per group. */
 template <unsigned U>
 inline void spectralSumVectors (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
-                                const float* __restrict hr, const float* __restrict hi, unsigned stride, unsigned rows) noexcept
+                                const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
 {
-    Vec8 a[U], b[U];
+    Vec8 re[U], im[U];
     for (unsigned u = 0; u < U; ++u)
-        a[u] = b[u] = Vec8 {};
+        re[u] = im[u] = Vec8 {};
     for (unsigned k = 0; k < rows; ++k)
     {
         const float* x = line + lineOffsets[k];
-        const float* r = hr + std::size_t (k) * stride;
-        const float* i = hi + std::size_t (k) * stride;
+        const float* t = h + std::size_t (k) * stride;
         for (unsigned u = 0; u < U; ++u)
         {
-            const Vec8 v = load8 (x + 8 * u);
-            a[u] += v * load8 (r + 8 * u);
-            b[u] += swapParts (v) * load8 (i + 8 * u);
+            const Vec8 xr = load8 (x + 8 * u), xi = load8 (x + plane + 8 * u);
+            const Vec8 hr = load8 (t + 8 * u), hi = load8 (t + plane + 8 * u);
+            re[u] += xr * hr;
+            re[u] -= xi * hi;
+            im[u] += xr * hi;
+            im[u] += xi * hr;
         }
     }
     for (unsigned u = 0; u < U; ++u)
-        store8 (acc + 8 * u, a[u] + b[u]);
+    {
+        store8 (acc + 16 * u, __builtin_shufflevector (re[u], im[u], 0, 8, 1, 9, 4, 12, 5, 13));
+        store8 (acc + 16 * u + 8, __builtin_shufflevector (re[u], im[u], 2, 10, 3, 11, 6, 14, 7, 15));
+    }
 }
 
-/** acc = sum over rows k of line[lineOffsets[k] ..] x (hr, hi)[k * stride ..], complex and
-    interleaved, over `vectors` groups of 8 floats. */
+/** acc (interleaved, 2 * plane + 2 floats) = sum over rows k of line[lineOffsets[k] ..] x
+    h[k * stride ..], spectra of `plane` + 1 values (a multiple of 8, plus one) kept in planes
+    of real and imaginary parts: the values 0 and `plane` of a real sequence's spectrum are
+    real, so the last one is kept as the imaginary part of the first. */
 TALLOWMERE_SIMD_CLONES
 void spectralSum (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
-                  const float* __restrict hr, const float* __restrict hi, unsigned stride, unsigned rows, unsigned vectors) noexcept
+                  const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
 {
+    // The complex product of the packed first values gives x0 h0 - xN hN as its real part;
+    // the sum of xN hN on its own restores x0 h0 and is the last value.
+    float last = 0.0f;
+    for (unsigned k = 0; k < rows; ++k)
+        last += line[lineOffsets[k] + plane] * h[std::size_t (k) * stride + plane];
+
+    const unsigned vectors = plane / 8;
     unsigned v = 0;
     for (; v + 4 <= vectors; v += 4)
-        spectralSumVectors<4> (acc + 8 * v, line + 8 * v, lineOffsets, hr + 8 * v, hi + 8 * v, stride, rows);
+        spectralSumVectors<4> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
     for (; v < vectors; ++v)
-        spectralSumVectors<1> (acc + 8 * v, line + 8 * v, lineOffsets, hr + 8 * v, hi + 8 * v, stride, rows);
+        spectralSumVectors<1> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
+    acc[0] += last;
+    acc[1] = 0.0f;
+    acc[2 * plane] = last;
+    acc[2 * plane + 1] = 0.0f;
+}
+
+/** Splits n interleaved complex values into planes: real parts at re, imaginary parts at im
+    (in the order of planeSlot). Slots of the last group past n are left as they are. */
+TALLOWMERE_SIMD_CLONES
+void splitPlanes (unsigned n, const float* __restrict complexIn, float* __restrict re, float* __restrict im) noexcept
+{
+    unsigned b = 0;
+    for (; b + 8 <= n; b += 8)
+    {
+        const Vec8 lo = load8 (complexIn + 2 * b), hi = load8 (complexIn + 2 * b + 8);
+        store8 (re + b, __builtin_shufflevector (lo, hi, 0, 2, 8, 10, 4, 6, 12, 14));
+        store8 (im + b, __builtin_shufflevector (lo, hi, 1, 3, 9, 11, 5, 7, 13, 15));
+    }
+    for (; b < n; ++b)
+    {
+        const unsigned slot = b - (b & 7) + planeSlot (b & 7);
+        re[slot] = complexIn[2 * b];
+        im[slot] = complexIn[2 * b + 1];
+    }
 }
 
 // A real sequence of N points, read as N/2 complex values z[n] = x[2n] + i x[2n+1], has
@@ -597,7 +643,9 @@ namespace FFT
 // least B samples old, are summed in the spectral domain and inverse-transformed once per
 // frame, when its first piece arrives. B follows the caller's block size, so a host that
 // calls with its prepared block size takes the spectral path on every frame. Spectra are
-// kept in split real/imaginary arrays so that the complex multiply-accumulate vectorises.
+// kept as a plane of real parts followed by a plane of imaginary parts, so that the complex
+// multiply-accumulate runs on whole vectors without shuffles and a morph blends each value
+// once; only the transforms see them interleaved.
 struct FIRFilter::Impl
 {
     Impl (unsigned maxBlock, unsigned maxTapsIn)
@@ -605,8 +653,8 @@ struct FIRFilter::Impl
     {
         partitionSize = choosePartitionSize (maxTaps, maxBlock);
         const unsigned B = partitionSize;
-        spectrumStride = unsigned (roundUpToLine (2 * (B + 1)));
-        spectrumVectors = (2 * (B + 1) + 7) / 8;
+        spectrumPlane = B; // a power of two, at least 16
+        spectrumStride = unsigned (roundUpToLine (2 * spectrumPlane));
         maxPartitions = (maxTaps + B - 1) / B;
 
         taps = allocateFloats (std::size_t (maxPartitions) * B);
@@ -617,10 +665,9 @@ struct FIRFilter::Impl
         if (maxPartitions > 1)
         {
             const std::size_t spectra = std::size_t (maxPartitions) * spectrumStride;
-            tapHr = allocateFloats (spectra);
-            tapHi = allocateFloats (spectra);
+            tapSpectra = allocateFloats (spectra);
             line = allocateFloats (spectra);
-            acc = allocateFloats (spectrumStride);
+            acc = allocateFloats (2 * B + 2);
             fftBuffer = allocateFloats (2 * B);
             lineOffsets.reset (new unsigned[maxPartitions]());
             transform = std::make_unique<RealTransform> (int (2 * B));
@@ -648,6 +695,26 @@ struct FIRFilter::Impl
 
     static unsigned partitionsFor (unsigned count, unsigned B) noexcept { return (count + B - 1) / B; }
 
+    /** Writes the head's time-domain taps, and their reversed copy for the direct form, that
+        the last morph left out. */
+    void writeMorphedHead() noexcept
+    {
+        if (! headPending)
+            return;
+        headPending = false;
+        const unsigned B = partitionSize;
+        const float* a = morphKernels[0].taps.get();
+        const float* b = morphKernels[1].taps.get();
+        // The same expression, in the same precision, as a table of morphed kernels would use.
+        const float w = pendingMorph, v = 1.0f - w;
+        const unsigned head = std::min (morphCount, B);
+        for (unsigned i = 0; i < head; ++i)
+            taps[i] = a[i] * v + b[i] * w;
+        std::fill (taps.get() + head, taps.get() + B, 0.0f);
+        for (unsigned i = 0; i < headCount; ++i)
+            headReversed[i] = taps[headCount - 1 - i];
+    }
+
     /** Writes the time-domain taps past the head that the last morph left out. */
     void writeMorphedTail() noexcept
     {
@@ -666,6 +733,8 @@ struct FIRFilter::Impl
     /** Returns the number of taps in use after the update. */
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
     {
+        ownSpectra();
+        writeMorphedHead();
         writeMorphedTail();
         count = std::min (count, maxTaps);
         const unsigned B = partitionSize;
@@ -710,10 +779,7 @@ struct FIRFilter::Impl
             {
                 kernel.taps = allocateFloats (length);
                 if (maxPartitions > 1)
-                {
-                    kernel.hr = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
-                    kernel.hi = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
-                }
+                    kernel.spectra = allocateFloats (std::size_t (maxPartitions) * spectrumStride);
             }
             std::fill (kernel.taps.get(), kernel.taps.get() + length, 0.0f);
         }
@@ -722,9 +788,10 @@ struct FIRFilter::Impl
         for (auto& kernel : morphKernels)
             if (maxPartitions > 1)
                 for (unsigned k = 0; k < partitionsFor (count, partitionSize); ++k)
-                    transformTaps (kernel.taps.get() + std::size_t (k) * partitionSize, kernel.hr.get() + std::size_t (k) * spectrumStride,
-                                   kernel.hi.get() + std::size_t (k) * spectrumStride);
+                    transformTaps (kernel.taps.get() + std::size_t (k) * partitionSize, kernel.spectra.get() + std::size_t (k) * spectrumStride);
         morphCount = count;
+        kernelsId = nextKernelsId();
+        matchedKernelsId = 0;
         return setMorph (0.0f);
     }
 
@@ -733,39 +800,93 @@ struct FIRFilter::Impl
     {
         if (morphKernels[0].taps == nullptr)
             return tapCount;
-
-        const unsigned B = partitionSize;
-        const unsigned count = morphCount;
+        ownSpectra();
         const unsigned oldCount = tapCount;
-        const float* a = morphKernels[0].taps.get();
-        const float* b = morphKernels[1].taps.get();
-        // The same expression, in the same precision, as a table of morphed kernels would use.
-        // Filtering reads only the head's taps; the rest waits for writeMorphedTail, so a move
-        // costs little more than the blend of the spectra.
-        const float v = 1.0f - w;
-        const unsigned head = std::min (count, B);
-        for (unsigned i = 0; i < head; ++i)
-            taps[i] = a[i] * v + b[i] * w;
-        std::fill (taps.get() + head, taps.get() + B, 0.0f);
-        pendingMorph = w;
-        tailPending = maxPartitions > 1;
-
+        morphTimeDomain (w);
         if (maxPartitions > 1)
-        {
-            const unsigned used = partitionsFor (count, B);
-            const std::size_t inUse = std::size_t (used) * spectrumStride;
-            blendSpectra (inUse, morphKernels[0].hr.get(), morphKernels[1].hr.get(), v, w, tapHr.get());
-            blendSpectra (inUse, morphKernels[0].hi.get(), morphKernels[1].hi.get(), v, w, tapHi.get());
-            const std::size_t wasInUse = std::size_t (partitionsFor (oldCount, B)) * spectrumStride;
-            if (wasInUse > inUse)
-            {
-                std::fill (tapHr.get() + inUse, tapHr.get() + wasInUse, 0.0f);
-                std::fill (tapHi.get() + inUse, tapHi.get() + wasInUse, 0.0f);
-            }
-        }
-
-        useTaps (count, true, true);
+            blendOwnSpectra (w, oldCount);
+        useTaps (morphCount, false, true);
         return tapCount;
+    }
+
+    /** As setMorph, with the partition spectra read from leader's, which has the same morph
+        kernels and has just been set to the same w; no blend of its own. */
+    unsigned followMorph (const Impl& leader, float w) noexcept
+    {
+        if (morphKernels[0].taps == nullptr)
+            return tapCount;
+        morphTimeDomain (w);
+        spectraSource = &leader;
+        followedVersion = leader.spectraVersion;
+        useTaps (morphCount, false, true);
+        return tapCount;
+    }
+
+    /** Whether this filter's morph kernels equal filter's, in a filter of the same shape.
+        Compares the kernels once per pair of SetMorphKernels calls. */
+    bool hasMorphKernelsOf (const Impl& filter) noexcept
+    {
+        if (filter.kernelsId == 0 || ! sharesShapeWith (filter))
+            return false;
+        if (filter.kernelsId == matchedKernelsId)
+            return true;
+        const std::size_t bytes = std::size_t (morphCount) * sizeof (float);
+        const bool same = kernelsId != 0 && morphCount == filter.morphCount
+                          && std::memcmp (morphKernels[0].taps.get(), filter.morphKernels[0].taps.get(), bytes) == 0
+                          && std::memcmp (morphKernels[1].taps.get(), filter.morphKernels[1].taps.get(), bytes) == 0;
+        if (same)
+            matchedKernelsId = filter.kernelsId;
+        return same;
+    }
+
+    /** A number no other SetMorphKernels call in the process was given. */
+    static std::uint64_t nextKernelsId() noexcept
+    {
+        static std::atomic<std::uint64_t> last { 0 };
+        return ++last;
+    }
+
+    /** The partition spectra in use: a leader's while they are still the ones followed, else
+        this filter's own (rebuilt from its kernels if it followed until now). */
+    const float* spectraInUse() noexcept
+    {
+        if (spectraSource != nullptr && spectraSource->spectraVersion == followedVersion)
+            return spectraSource->tapSpectra.get();
+        ownSpectra();
+        return tapSpectra.get();
+    }
+
+    /** Stops following a leader's spectra: blends this filter's own for its morph position. */
+    void ownSpectra() noexcept
+    {
+        if (spectraSource == nullptr)
+            return;
+        spectraSource = nullptr;
+        // Whatever the own spectra held before, all of them past the morph's are cleared.
+        blendOwnSpectra (pendingMorph, maxTaps);
+    }
+
+    /** Takes the morph at w for the time-domain taps, to be written when they are read. */
+    void morphTimeDomain (float w) noexcept
+    {
+        // Only the direct form and a later SetTaps read the time-domain taps: they are written
+        // when one of those needs them, so a move costs little more than the blend of the spectra.
+        pendingMorph = w;
+        headPending = true;
+        tailPending = maxPartitions > 1;
+    }
+
+    /** Own partition spectra of the morph at w; those of partitions that held taps of the
+        oldCount before and hold none now are cleared. */
+    void blendOwnSpectra (float w, unsigned oldCount) noexcept
+    {
+        const unsigned B = partitionSize;
+        const std::size_t inUse = std::size_t (partitionsFor (morphCount, B)) * spectrumStride;
+        blendSpectra (inUse, morphKernels[0].spectra.get(), morphKernels[1].spectra.get(), 1.0f - w, w, tapSpectra.get());
+        const std::size_t wasInUse = std::size_t (partitionsFor (std::min (oldCount, maxTaps), B)) * spectrumStride;
+        if (wasInUse > inUse)
+            std::fill (tapSpectra.get() + inUse, tapSpectra.get() + wasInUse, 0.0f);
+        ++spectraVersion;
     }
 
     /** Takes count taps into use after their time-domain copy and spectra were updated. */
@@ -787,8 +908,8 @@ struct FIRFilter::Impl
     }
 
     /** Spectrum of B taps, zero-padded to 2B and scaled by the inverse transform's 1/(2B),
-        stored as (re, re) and (-im, im) per value for spectralSum. */
-    void transformTaps (const float* source, float* __restrict hr, float* __restrict hi) noexcept
+        stored in planes for spectralSum. */
+    void transformTaps (const float* source, float* spectrumOut) noexcept
     {
         const unsigned B = partitionSize;
         const float scale = 1.0f / float (2 * B);
@@ -798,21 +919,23 @@ struct FIRFilter::Impl
         // The accumulator is free here: it is refilled before every inverse transform.
         float* spectrum = acc.get();
         transform->forward (fftBuffer.get(), spectrum);
-        for (unsigned b = 0; b <= B; ++b)
-        {
-            const float re = spectrum[2 * b], im = spectrum[2 * b + 1];
-            hr[2 * b] = re;
-            hr[2 * b + 1] = re;
-            hi[2 * b] = -im;
-            hi[2 * b + 1] = im;
-        }
+        packSpectrum (spectrum, spectrumOut);
+    }
+
+    /** The real transform's B + 1 interleaved values into planes, the last one as the first's
+        imaginary part (see spectralSum). */
+    void packSpectrum (const float* spectrum, float* planes) const noexcept
+    {
+        const unsigned B = partitionSize;
+        splitPlanes (B, spectrum, planes, planes + spectrumPlane);
+        planes[spectrumPlane] = spectrum[2 * B];
     }
 
     void transformPartition (unsigned k) noexcept
     {
         if (maxPartitions > 1)
-            transformTaps (taps.get() + std::size_t (k) * partitionSize, tapHr.get() + std::size_t (k) * spectrumStride,
-                           tapHi.get() + std::size_t (k) * spectrumStride);
+            transformTaps (taps.get() + std::size_t (k) * partitionSize, tapSpectra.get() + std::size_t (k) * spectrumStride);
+        ++spectraVersion;
     }
 
     /** acc = sum over partitions k >= first of (spectrum k - first frames older than the
@@ -821,10 +944,10 @@ struct FIRFilter::Impl
     void inverseOfSum (const Impl& source, unsigned first) noexcept
     {
         const unsigned rows = usedPartitions - first;
-        for (unsigned r = 0; r < rows; ++r)
-            lineOffsets[r] = ((source.newest + maxPartitions - r) % maxPartitions) * spectrumStride;
-        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), tapHr.get() + std::size_t (first) * spectrumStride,
-                     tapHi.get() + std::size_t (first) * spectrumStride, spectrumStride, rows, spectrumVectors);
+        for (unsigned r = 0, slot = source.newest; r < rows; ++r, slot = (slot == 0 ? maxPartitions : slot) - 1)
+            lineOffsets[r] = slot * spectrumStride;
+        spectralSum (acc.get(), source.line.get(), lineOffsets.get(), spectraInUse() + std::size_t (first) * spectrumStride,
+                     spectrumStride, spectrumPlane, rows);
         // The accumulator is refilled before every use, so the split pass may overwrite it.
         transform->inverse (acc.get(), acc.get(), fftBuffer.get(), 1.0f);
     }
@@ -850,7 +973,11 @@ struct FIRFilter::Impl
         if (maxPartitions > 1)
         {
             newest = (newest + 1) % maxPartitions;
-            transform->forward (history.get(), line.get() + std::size_t (newest) * spectrumStride);
+            // The accumulator is refilled before every inverse transform, so it may hold the
+            // interleaved spectrum on its way into the line.
+            transform->forward (history.get(), acc.get());
+            float* slot = line.get() + std::size_t (newest) * spectrumStride;
+            packSpectrum (acc.get(), slot);
         }
         std::memcpy (history.get(), history.get() + B, B * sizeof (float));
         fill = 0;
@@ -870,10 +997,11 @@ struct FIRFilter::Impl
         Impl& source = *filters[0];
         const unsigned B = source.partitionSize;
         // A filter with no more than one partition of taps runs each frame in direct form.
-        const auto direct = [B] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
+        const auto direct = [] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
         {
             if (! f.tailReady)
                 f.computeTail (from);
+            f.writeMorphedHead();
             directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get() + fill, out, chunk);
         };
 
@@ -923,13 +1051,13 @@ struct FIRFilter::Impl
     struct MorphKernel
     {
         AlignedFloats taps;   // maxPartitions * B, zero past morphCount
-        AlignedFloats hr, hi; // partition spectra, scaled and laid out like tapHr / tapHi
+        AlignedFloats spectra; // partition spectra, scaled and laid out like tapSpectra
     };
 
     unsigned maxTaps;
     unsigned partitionSize = 64;
-    unsigned spectrumStride = 144; // floats per spectrum: B + 1 interleaved complex values, padded
-    unsigned spectrumVectors = 17; // groups of 8 floats that cover B + 1 complex values
+    unsigned spectrumPlane = 64;   // floats per plane of a spectrum: B values, the last one packed into the first
+    unsigned spectrumStride = 144; // floats per spectrum: its two planes, padded
     unsigned maxPartitions = 1; // partitions the filter has room for
     unsigned tapCount = 0;      // taps in use; taps past it are 0
     unsigned headCount = 0;     // min (tapCount, partitionSize)
@@ -938,16 +1066,22 @@ struct FIRFilter::Impl
     unsigned newest = 0;        // delay-line slot of the newest input spectrum
     bool tailReady = false;     // tailOut holds the tail of the frame being filled
     unsigned morphCount = 0;
-    float pendingMorph = 0.0f;  // the morph position of the taps past the head, while tailPending
+    float pendingMorph = 0.0f;  // the morph position of the time-domain taps, while they are pending
     bool tailPending = false;   // the taps past the head still await writeMorphedTail
+    bool headPending = false;   // the head's taps still await writeMorphedHead
+    std::uint64_t spectraVersion = 0; // counts the changes of tapSpectra
+    const Impl* spectraSource = nullptr; // the leader whose spectra a followed morph reads
+    std::uint64_t followedVersion = 0; // the leader's spectraVersion when it was followed
+    std::uint64_t kernelsId = 0;       // names the morph kernels, unique in the process; 0 before any
+    std::uint64_t matchedKernelsId = 0; // the id of other kernels found equal to these
 
     AlignedFloats taps;          // maxPartitions * B, zero past tapCount
     AlignedFloats headReversed;  // the head's taps, last first
     AlignedFloats history;       // previous frame of input, then the one being filled
     AlignedFloats tailOut;       // tail contribution to the frame being filled
-    AlignedFloats tapHr, tapHi;  // partition spectra (scaled by 1/(2B)) as (re, re) and (-im, im) per value
+    AlignedFloats tapSpectra;    // partition spectra (scaled by 1/(2B)), real parts then imaginary parts
     AlignedFloats line;          // frequency-domain delay line: spectra of the last maxPartitions windows
-    AlignedFloats acc;           // spectral accumulator, the inverse transform's input
+    AlignedFloats acc;           // spectral accumulator (interleaved), the inverse transform's input
     AlignedFloats fftBuffer;     // 2B real samples
     std::unique_ptr<unsigned[]> lineOffsets; // per row of a spectral sum, the offset of its spectrum in line
     std::array<MorphKernel, 2> morphKernels;
@@ -976,6 +1110,20 @@ void FIRFilter::SetMorphKernels (unsigned count, const float* a, const float* b)
 void FIRFilter::SetMorph (float w) noexcept
 {
     tapCount = impl->setMorph (w);
+}
+
+void FIRFilter::SetMorphShared (FIRFilter* const* filters, unsigned count, float w) noexcept
+{
+    if (count == 0)
+        return;
+    Impl& leader = *filters[0]->impl;
+    filters[0]->tapCount = leader.setMorph (w);
+    for (unsigned k = 1; k < count; ++k)
+    {
+        Impl& f = *filters[k]->impl;
+        const bool follows = &f != &leader && leader.maxPartitions > 1 && f.hasMorphKernelsOf (leader);
+        filters[k]->tapCount = follows ? f.followMorph (leader, w) : f.setMorph (w);
+    }
 }
 
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept

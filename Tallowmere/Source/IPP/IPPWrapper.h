@@ -112,6 +112,12 @@ public:
         Does nothing before SetMorphKernels. */
     void SetMorph (float w) noexcept;
 
+    /** SetMorph (w) on count filters at once. Filters built with the same maxBlock and maxTaps
+        and given the same morph kernels share the blend of filters[0]: the others read its
+        spectra until their own next SetTaps or SetMorph or its next change of taps, so it must
+        outlive that. The others' shares cost about a tenth of a blend each. */
+    static void SetMorphShared (FIRFilter* const* filters, unsigned count, float w) noexcept;
+
     /** Filters n (<= maxBlock) samples; in and out may be the same array. */
     void Process (unsigned n, const float* in, float* out) noexcept;
 
