@@ -68,6 +68,8 @@ namespace
             return true;
         }
 
+        // A step covers only a small part of the distance left, so the glide never passes its
+        // target and keeps the first step's direction, and its rate, for the whole block.
         bool still = false;
         shifter.ProcessBlock (
             band, n,
@@ -75,8 +77,7 @@ namespace
             {
                 if (! still)
                 {
-                    const float k = target > current ? smoother.attack : smoother.release;
-                    const float next = current + (target - current) * k;
+                    const float next = current + (target - current) * first;
                     still = next == current;
                     current = next;
                 }

@@ -102,9 +102,18 @@ unsigned TapeStage::kernelIndexForQuality (float quality) noexcept
 
 void TapeStage::beginBlock (const Settings& settings) noexcept
 {
-    noiseA = dbToGain ((double) settings.noiseDb);
-    noiseB = dbToGain ((double) (settings.noiseDb - 6.0f));
-    drive = dbToGain ((double) (settings.distortionDb + 6.0f));
+    // The levels seldom move, and a power per gain is a fair share of a short block's set-up.
+    if (settings.noiseDb != gainsNoiseDb)
+    {
+        gainsNoiseDb = settings.noiseDb;
+        noiseA = dbToGain ((double) settings.noiseDb);
+        noiseB = dbToGain ((double) (settings.noiseDb - 6.0f));
+    }
+    if (settings.distortionDb != gainsDistortionDb)
+    {
+        gainsDistortionDb = settings.distortionDb;
+        drive = dbToGain ((double) (settings.distortionDb + 6.0f));
+    }
     qualityEnableIndex = settings.qualityEnableIndex;
 
     // Loading the taps a filter already holds would change nothing, so only a new choice

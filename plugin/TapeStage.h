@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -84,5 +85,8 @@ private:
     float noiseA = 0.0f;
     float noiseB = 0.0f;
     float drive = 1.0f;
+    /** The levels in dB the gains above were last formed from; NaN before the first block. */
+    float gainsNoiseDb = std::numeric_limits<float>::quiet_NaN();
+    float gainsDistortionDb = std::numeric_limits<float>::quiet_NaN();
     int qualityEnableIndex = 0;
 };

@@ -98,7 +98,10 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
     if (topBandByDifference)
     {
         centreTap = numTaps / 2 - 1;
-        inputLine.assign (centreTap + std::max (maxBlock, 1u), 0.0f);
+        lineChunk = std::max (maxBlock, 1u);
+        // Slack behind the chunk lets the kept samples move back to the front only now and then.
+        inputLine.assign (centreTap + lineChunk + 4 * (centreTap + 1), 0.0f);
+        lineStart = 0;
     }
 
     outputPointers.assign (numBands, nullptr);
@@ -131,12 +134,16 @@ void FixedBandCrossover::Process (unsigned n, const float* in, float* const* out
     }
 
     const size_t top = filters.size() - 1;
-    const unsigned room = (unsigned) inputLine.size() - centreTap;
-    float* line = inputLine.data();
     for (unsigned done = 0; done < n;)
     {
-        const unsigned m = std::min (room, n - done);
+        const unsigned m = std::min (lineChunk, n - done);
         const float* x = in + done;
+        if (lineStart + centreTap + m > (unsigned) inputLine.size())
+        {
+            std::copy (inputLine.begin() + lineStart, inputLine.begin() + lineStart + centreTap, inputLine.begin());
+            lineStart = 0;
+        }
+        float* line = inputLine.data() + lineStart;
 
         // The input goes into the line before anything is written, since it may be the top band.
         // The band filters share one transform of the input.
@@ -153,7 +160,7 @@ void FixedBandCrossover::Process (unsigned n, const float* in, float* const* out
             for (unsigned i = 0; i < m; ++i)
                 y[i] -= band[i];
         }
-        std::copy (line + m, line + m + centreTap, line);
+        lineStart += m;
         done += m;
     }
 }

@@ -54,8 +54,11 @@ private:
     bool topBandByDifference = false;
     /** Group delay of every kernel, numTaps / 2 - 1. */
     unsigned centreTap = 0;
-    /** The last centreTap input samples followed by room for a block: the delayed input. */
+    /** The delayed input: from lineStart, the last centreTap input samples, then room for a
+        chunk of up to lineChunk samples and some slack. */
     std::vector<float> inputLine;
+    unsigned lineStart = 0;
+    unsigned lineChunk = 1;
     /** The band pointers of the vector overload of Process. */
     std::vector<float*> outputPointers;
     /** The filters, and the band outputs of the piece in hand, as the shared run takes them. */

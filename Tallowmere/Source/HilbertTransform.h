@@ -185,28 +185,51 @@ void HilbertTransform::RunFlushing (const float* in, int n, Quad& quad, Single& 
     // Lane 3 holds chain A's latest output, which is re of the sample after it.
     Float4 lastA { 0.0f, 0.0f, 0.0f, delayedA };
 
-    // At step t section k takes pair t - k, and pair t - 3 leaves the chain.
-    const auto edgeStep = [&] (int t) noexcept
+    // At step t section k takes pair t - k, and pair t - 3 leaves the chain: its samples that
+    // are in the block go to leave.
+    const auto leavePair = [&] (int t, auto&& leave) noexcept
+    {
+        const int q = t - (numSections - 1);
+        for (int lane = 0; lane < 2 && q >= 0 && 2 * q + lane < n; ++lane)
+        {
+            leave (2 * q + lane, lastA[3], b.out[1][2 + lane]);
+            lastA[3] = a.out[1][2 + lane];
+        }
+    };
+    // A step in which only the lanes set in active advance; section 0 takes the first two
+    // lanes of input.
+    const auto maskedStep = [&] (int t, const Int4 active[2], Float4 input, auto&& leave) noexcept
+    {
+        a.step (__builtin_shufflevector (input, a.out[0], 0, 1, 4, 5), active);
+        b.step (__builtin_shufflevector (input, b.out[0], 0, 1, 4, 5), active);
+        leavePair (t, leave);
+    };
+    // Any step at the ends of any block.
+    const auto edgeStep = [&] (int t, auto&& leave) noexcept
     {
         // Lane (k, parity) takes sample 2 (t - k) + parity, if there is one.
         const Int4 lo = Int4 { 0, 1, -2, -1 } + 2 * t;
         const Int4 hi = Int4 { -4, -3, -6, -5 } + 2 * t;
         const Int4 active[2] { (lo >= 0) & (lo < n), (hi >= 0) & (hi < n) };
         const Float4 input { 2 * t < n ? in[2 * t] : 0.0f, 2 * t + 1 < n ? in[2 * t + 1] : 0.0f, 0.0f, 0.0f };
-        a.step (__builtin_shufflevector (input, a.out[0], 0, 1, 4, 5), active);
-        b.step (__builtin_shufflevector (input, b.out[0], 0, 1, 4, 5), active);
-
-        const int q = t - (numSections - 1);
-        for (int lane = 0; lane < 2 && q >= 0 && 2 * q + lane < n; ++lane)
-        {
-            single (2 * q + lane, lastA[3], b.out[1][2 + lane]);
-            lastA[3] = a.out[1][2 + lane];
-        }
+        maskedStep (t, active, input, leave);
     };
+
+    // In a block of an even length that fills the chains, which lanes take part at the ends is
+    // known in advance: the chains fill over the first three steps and drain over the last three.
+    const bool even = n % 2 == 0 && n >= 2 * (numSections - 1);
+    static constexpr Int4 none {}, both { -1, -1, -1, -1 }, first { -1, -1, 0, 0 }, second { 0, 0, -1, -1 };
+    static constexpr Int4 fillLanes[numSections - 1][2] { { first, none }, { both, none }, { both, first } };
+    static constexpr Int4 drainLanes[numSections - 1][2] { { second, both }, { none, both }, { none, second } };
 
     int t = 0;
     for (; t < numSections - 1; ++t)
-        edgeStep (t);
+    {
+        if (even)
+            maskedStep (t, fillLanes[t], Float4 { in[2 * t], in[2 * t + 1], 0.0f, 0.0f }, single);
+        else
+            edgeStep (t, single);
+    }
 
     // Two steps take four input samples and give four results, pairs t - 3 and t - 2.
     for (; t + 1 < fullPairs; t += 2)
@@ -225,8 +248,47 @@ void HilbertTransform::RunFlushing (const float* in, int n, Quad& quad, Single& 
         lastA = outA;
     }
 
-    for (; t < steps; ++t)
-        edgeStep (t);
+    // The chains drain the block's last pairs; their results are gathered, so that they leave
+    // mostly four at a time too, which matters for short blocks.
+    constexpr int maxTail = 2 * (numSections + 1);
+    float tailRe[maxTail], tailIm[maxTail];
+    int tailStart = -1, tailCount = 0;
+    const auto gather = [&] (int i, float sampleRe, float sampleIm) noexcept
+    {
+        if (tailCount == 0)
+            tailStart = i;
+        tailRe[tailCount] = sampleRe;
+        tailIm[tailCount] = sampleIm;
+        ++tailCount;
+    };
+    if (even)
+    {
+        // A pair may be left for section 0, with every lane taking part.
+        for (; t < fullPairs; ++t)
+        {
+            const Float4 input { in[2 * t], in[2 * t + 1], 0.0f, 0.0f };
+            a.template step<flush> (__builtin_shufflevector (input, a.out[0], 0, 1, 4, 5));
+            b.template step<flush> (__builtin_shufflevector (input, b.out[0], 0, 1, 4, 5));
+            leavePair (t, gather);
+        }
+        for (int j = 0; j < numSections - 1; ++j, ++t)
+            maskedStep (t, drainLanes[j], Float4 {}, gather);
+    }
+    else
+    {
+        for (; t < steps; ++t)
+            edgeStep (t, gather);
+    }
+    int k = 0;
+    for (; k + 4 <= tailCount; k += 4)
+    {
+        Float4 quadRe, quadIm;
+        __builtin_memcpy (&quadRe, tailRe + k, sizeof (quadRe));
+        __builtin_memcpy (&quadIm, tailIm + k, sizeof (quadIm));
+        quad (tailStart + k, quadRe, quadIm);
+    }
+    for (; k < tailCount; ++k)
+        single (tailStart + k, tailRe[k], tailIm[k]);
 
     delayedA = lastA[3];
     a.store (chainA, n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "FIRDesign.h"
@@ -209,6 +210,24 @@ TEST (TapeStage, WithTheFilterOffTheOutputIsTheSaturatedSignalWithHissDelayedByT
             withoutHiss[i] = std::atan (script.inputs[k][i] * dbToGain (12.0)) * dbToGain (-5.0);
         EXPECT_GT (maxError (out[k], delayed (withoutHiss, groupDelay)), 1e-2) << "channel " << k;
     }
+}
+
+TEST (TapeStage, NoiseAndDriveLevelsTakeEffectInTheBlockThatSetsThem)
+{
+    // Each level moves on its own, holds, and comes back to an earlier value, so gains kept from
+    // an earlier block show wherever they are not formed anew.
+    const float noiseDbs[] { -20.0f, -20.0f, -6.0f, -6.0f, -20.0f, -40.0f, -6.0f, -6.0f };
+    const float distortionDbs[] { 6.0f, 0.0f, 0.0f, 12.0f, 12.0f, 6.0f, 6.0f, 0.0f };
+    Script script;
+    for (size_t b = 0; b < std::size (noiseDbs); ++b)
+        script.blocks.push_back (settings (noiseDbs[b], distortionDbs[b], 75.0f, 1));
+    script.inputs = { sine (script.length(), 440.0, 0.5f), sine (script.length(), 3100.0, 0.3f) };
+
+    WhiteNoise noise;
+    const auto out = runFreshStage (noise, script);
+    const auto saturated = referenceSaturated (noise, script);
+    for (size_t k = 0; k < 2; ++k)
+        EXPECT_LT (maxError (out[k], delayed (saturated[k], groupDelay)), 2e-6) << "channel " << k;
 }
 
 TEST (TapeStage, QualityMovesLoadTheChosenKernelAtBlockBoundariesWithoutLosingHistory)
