@@ -29,11 +29,7 @@ TEST (HostedEditor, Vst3ViewOpensAndClosesWhileAudioAndAutomationRun)
     auto plugin = loadPlugin ({ "VST3", TORVEK_VST3_BINARY }, error);
     ASSERT_NE (plugin, nullptr) << error;
 
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (plugin->setBusesLayout (stereo));
-    plugin->prepareToPlay (HostAudioThread::sampleRate, HostAudioThread::blockSize);
+    ASSERT_TRUE (prepareStereo (*plugin, HostAudioThread::sampleRate, HostAudioThread::blockSize));
 
     // Every stage of the chain doing audible work, set by the texts the plug-in shows.
     const std::pair<const char*, const char*> activeStages[] = {

@@ -91,3 +91,22 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& 
     }
     return format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
 }
+
+/** One stereo input bus and one stereo output bus, as a host offers them. */
+inline juce::AudioProcessor::BusesLayout stereoLayout()
+{
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    return stereo;
+}
+
+/** Gives a loaded plug-in the stereo layout and prepares it for blockSize at sampleRate; false
+    when the plug-in refuses the layout. */
+inline bool prepareStereo (juce::AudioPluginInstance& plugin, double sampleRate = 48000.0, int blockSize = 512)
+{
+    if (! plugin.setBusesLayout (stereoLayout()))
+        return false;
+    plugin.prepareToPlay (sampleRate, blockSize);
+    return true;
+}

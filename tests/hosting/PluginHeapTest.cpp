@@ -61,11 +61,7 @@ TEST_P (PluginHeapCalls, ProcessCallsMakeNone)
     auto plugin = loadPlugin (GetParam(), error);
     ASSERT_NE (plugin, nullptr) << error;
 
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (plugin->setBusesLayout (stereo));
-    plugin->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (prepareStereo (*plugin));
 
     // Parameters move between blocks as host automation moves them, and a stretch runs with
     // the host's bypass on, so the formats' parameter and bypass paths run too.

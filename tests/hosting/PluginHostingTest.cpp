@@ -70,13 +70,8 @@ TEST_P (PluginHosting, LoadsWithItsParametersAndPassesAudio)
     }
     EXPECT_EQ (seen.joinIntoString ("|"), expected.joinIntoString ("|"));
 
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (stereo));
-    ASSERT_TRUE (plugin->setBusesLayout (stereo));
-
-    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (stereoLayout()));
+    ASSERT_TRUE (prepareStereo (*plugin));
     passSine (*plugin);
 }
 
@@ -86,11 +81,7 @@ TEST_P (PluginHosting, NaNParameterValuesFromTheHostLeaveTheOutputFinite)
     auto plugin = loadPlugin (GetParam(), error);
     ASSERT_NE (plugin, nullptr) << error;
 
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (plugin->setBusesLayout (stereo));
-    plugin->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (prepareStereo (*plugin));
 
     // Every value the host can set, the host bypass aside, through the format's own path.
     for (auto* p : plugin->getParameters())
