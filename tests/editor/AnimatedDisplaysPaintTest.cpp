@@ -4,39 +4,19 @@
 
 #include "EditorTables.h"
 #include "PluginProcessor.h"
+#include "SpriteChecks.h"
 #include "editor/SanityDisplay.h"
 #include "editor/SanityText.h"
 
 namespace
 {
-    /** Counts the repaints a component asks for: a cached image hears every one of them
-        before the component's parent does. The component owns it. */
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++repaints; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
-        void releaseResources() override {}
-
-        int repaints = 0;
-    };
-
-    /** Shows the component (hidden ones repaint nothing) and counts its repaints from now on. */
-    const int& countRepaints (juce::Component& c)
-    {
-        auto* counter = new RepaintCounter();
-        c.setVisible (true);
-        c.setCachedComponentImage (counter);
-        return counter->repaints;
-    }
-
     /** Runs one tick; returns the repaints it asked for. */
     template <typename Display>
-    int repaintsOfOneTick (Display& display, const int& repaints)
+    int repaintsOfOneTick (Display& display, const spritecheck::RepaintCounter& repaints)
     {
-        const int before = repaints;
+        const int before = repaints.count;
         display.timerCallback();
-        return repaints - before;
+        return repaints.count - before;
     }
 
     bool everyPixelOpaque (const juce::Image& image)
@@ -56,7 +36,7 @@ TEST (AnimatedDisplays, SanityScreenRepaintsOnlyWhenItsFrameChanges)
     screen.stopTimer();
     screen.setSize (SanityDisplay::frameWidth, SanityDisplay::frameHeight);
     screen.level = 0.5f;
-    const auto& repaintCount = countRepaints (screen);
+    const auto& repaintCount = spritecheck::RepaintCounter::attachTo (screen);
 
     // Past the alternate strip's return at tick 666, with its 32 frozen ticks.
     int changing = 0, still = 0;
@@ -79,7 +59,7 @@ TEST (AnimatedDisplays, SanityTextRepaintsWhileItsTailFlickersAndNotOverAWholePh
     SanityText text (juce::Font (10.0f));
     text.stopTimer();
     text.setSize (141, 39);
-    const auto& repaintCount = countRepaints (text);
+    const auto& repaintCount = spritecheck::RepaintCounter::attachTo (text);
 
     int resting = 0, moving = 0;
     for (juce::uint32 i = 0; i < 3 * SanityText::phrasePeriod; ++i)

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "SpriteChecks.h"
 #include "editor/HelpPanel.h"
+
+using spritecheck::changedArea;
 
 namespace
 {
@@ -39,18 +42,6 @@ void frame (HelpPanel& p)
 {
     paintOnce (p);
     p.timerCallback();
-}
-
-/** Bounding box of the pixels that differ between two images of one size. */
-juce::Rectangle<int> changedArea (const juce::Image& a, const juce::Image& b)
-{
-    juce::Rectangle<int> area;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                      : area.getUnion ({ x, y, 1, 1 });
-    return area;
 }
 
 /** First row of every run of rows in which the two images differ. */

@@ -11,6 +11,9 @@
 #include <set>
 
 #include "BinaryData.h"
+#include "SpriteChecks.h"
+
+using spritecheck::frameOf;
 
 namespace
 {
@@ -109,12 +112,6 @@ const Entry catalogue[] {
 std::string label (const Entry& e)
 {
     return "temp_binary_data_" + std::to_string (e.number) + " (" + e.what + ")";
-}
-
-juce::Image frameOf (const juce::Image& strip, int frames, int k)
-{
-    const int h = strip.getHeight() / frames;
-    return strip.getClippedImage ({ 0, k * h, strip.getWidth(), h });
 }
 
 /** Number of pixels whose colour or alpha differs between two frames of equal size. */
