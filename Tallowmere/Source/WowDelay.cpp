@@ -115,7 +115,7 @@ void WowDelay::Sweep::Prepare (int maxBlock)
 
 bool WowDelay::Replays (const Sweep& sweep, int n) const noexcept
 {
-    return sweep.recorded == n && n <= (int) sweep.delays.size() && ! FeedsBack() && GetSweepState() == sweep.start;
+    return sweep.recorded == n && ! FeedsBack() && GetSweepState() == sweep.start;
 }
 
 void WowDelay::RunGroup (WowDelay* const* group, float* const* x, int members, int n, Sweep* sweep) noexcept
