@@ -192,12 +192,16 @@ def rubbed(img, where, color, seed, strength=1.0, blur=2.0):
     return out
 
 
+def _marks_layer(size, seed):
+    """A transparent layer, a pen on it and the seeded dice that place the marks."""
+    layer = Image.new("RGBA", size, (0, 0, 0, 0))
+    return layer, ImageDraw.Draw(layer), random.Random(seed)
+
+
 def swirls(size, seed, rings, count, color, alpha_range=(30, 90)):
     """Fine arcs around knobs, left by fingernails and rings turning them day after day.
     `rings` are (cx, cy, r0, r1) bands the arcs stay in."""
-    layer = Image.new("RGBA", size, (0, 0, 0, 0))
-    d = ImageDraw.Draw(layer)
-    rnd = random.Random(seed)
+    layer, d, rnd = _marks_layer(size, seed)
     for _ in range(count):
         cx, cy, r0, r1 = rnd.choice(rings)
         r = rnd.uniform(r0, r1)
@@ -210,10 +214,7 @@ def swirls(size, seed, rings, count, color, alpha_range=(30, 90)):
 
 def scratches(size, seed, count, color, alpha_range=(30, 90), length=(6, 40), curve=0.3, width=1, where=None):
     """A transparent layer of thin scratches, placed evenly or where a wear map says."""
-    w, h = size
-    layer = Image.new("RGBA", size, (0, 0, 0, 0))
-    d = ImageDraw.Draw(layer)
-    rnd = random.Random(seed)
+    layer, d, rnd = _marks_layer(size, seed)
     for _ in range(count):
         x, y = _place(rnd, size, where)
         ang = rnd.uniform(0, math.pi * 2)
@@ -231,10 +232,7 @@ def scratches(size, seed, count, color, alpha_range=(30, 90), length=(6, 40), cu
 
 def blotches(size, seed, count, color, radius=(3, 20), alpha=(10, 40), blur=4, where=None):
     """Soft stains and grime, placed evenly or where a wear map says."""
-    w, h = size
-    layer = Image.new("RGBA", size, (0, 0, 0, 0))
-    d = ImageDraw.Draw(layer)
-    rnd = random.Random(seed)
+    layer, d, rnd = _marks_layer(size, seed)
     for _ in range(count):
         x, y = _place(rnd, size, where)
         r = rnd.uniform(*radius)
