@@ -115,12 +115,7 @@ void WowDelay::Sweep::Prepare (int maxBlock)
 
 bool WowDelay::Replays (const Sweep& sweep, int n) const noexcept
 {
-    const SmoothFloat& r = delaySmoother;
-    const SmoothFloat& q = sweep.startRamp;
-    return sweep.recorded == n && n <= (int) sweep.delays.size() && ! FeedsBack() && sampleRate == sweep.startSampleRate
-           && length == sweep.startLength && writeIndex == sweep.startWrite && phase == sweep.startPhase && rate == sweep.startRate
-           && phaseIncrement == sweep.startIncrement && depth == sweep.startDepth && baseDelay == sweep.startBaseDelay
-           && r.current == q.current && r.target == q.target && r.coef == q.coef && r.snapNext == q.snapNext;
+    return sweep.recorded == n && ! FeedsBack() && GetSweepState() == sweep.start;
 }
 
 void WowDelay::RunGroup (WowDelay* const* group, float* const* x, int members, int n, Sweep* sweep) noexcept
@@ -175,12 +170,7 @@ void WowDelay::ProcessBlocks (WowDelay* const* lines, float* const* blocks, int 
 
 bool WowDelay::InStep (const WowDelay& a, const WowDelay& b) noexcept
 {
-    const SmoothFloat& ra = a.delaySmoother;
-    const SmoothFloat& rb = b.delaySmoother;
-    return ! b.FeedsBack() && a.sampleRate == b.sampleRate && a.length == b.length && a.writeIndex == b.writeIndex
-           && a.phase == b.phase && a.rate == b.rate && a.phaseIncrement == b.phaseIncrement && a.depth == b.depth
-           && a.baseDelay == b.baseDelay
-           && ra.current == rb.current && ra.target == rb.target && ra.coef == rb.coef && ra.snapNext == rb.snapNext;
+    return ! b.FeedsBack() && a.GetSweepState() == b.GetSweepState();
 }
 
 void WowDelay::ProcessEachSample (float* x, int n, const float* ratesHz, const float* depthsSeconds) noexcept
@@ -238,15 +228,7 @@ void WowDelay::RunInStep (WowDelay* const* group, float* const* x, int n, const 
     if constexpr (use == SweepUse::record)
     {
         sweep->recorded = n;
-        sweep->startPhase = leader.phase;
-        sweep->startIncrement = leader.phaseIncrement;
-        sweep->startRate = leader.rate;
-        sweep->startDepth = leader.depth;
-        sweep->startSampleRate = leader.sampleRate;
-        sweep->startLength = leader.length;
-        sweep->startWrite = leader.writeIndex;
-        sweep->startBaseDelay = leader.baseDelay;
-        sweep->startRamp = leader.delaySmoother;
+        sweep->start = leader.GetSweepState();
     }
     SmoothFloat ramp = leader.delaySmoother;
     double p = leader.phase;

@@ -106,6 +106,32 @@ public:
         a multiband wow with equal phase offsets are) share the work of the sweep. */
     static void ProcessBlocks (WowDelay* const* lines, float* const* blocks, int count, int n) noexcept;
 
+private:
+    /** What a line's sweep depends on besides its input: its settings, oscillator, delay ramp
+        and write position. Lines without feedback whose states are equal sweep alike. */
+    struct SweepState
+    {
+        int sampleRate = 0, length = 0, writeIndex = 0, baseDelay = 0;
+        double phase = 0.0, phaseIncrement = 0.0;
+        float rate = 0.0f, depth = 0.0f;
+        SmoothFloat ramp;
+
+        bool operator== (const SweepState& o) const noexcept
+        {
+            return sampleRate == o.sampleRate && length == o.length && writeIndex == o.writeIndex && phase == o.phase
+                   && rate == o.rate && phaseIncrement == o.phaseIncrement && depth == o.depth && baseDelay == o.baseDelay
+                   && ramp.current == o.ramp.current && ramp.target == o.ramp.target && ramp.coef == o.ramp.coef
+                   && ramp.snapNext == o.ramp.snapNext;
+        }
+    };
+
+    /** The state the line sweeps from. */
+    SweepState GetSweepState() const noexcept
+    {
+        return { sampleRate, length, writeIndex, baseDelay, phase, phaseIncrement, rate, depth, delaySmoother };
+    }
+
+public:
     /** A group's sweep over one block as its leader ran it: the state it started from, the
         delay it read at every sample and where its oscillator and ramp ended. Lines that start
         the block from that very state sweep exactly alike, so they replay it: a block of delays
@@ -123,10 +149,9 @@ public:
         std::vector<float> delays;
         /** Per piece of the block, whether it was read without wrapping. */
         std::vector<unsigned char> straight;
-        double startPhase = 0.0, startIncrement = 0.0, endPhase = 0.0;
-        float startRate = 0.0f, startDepth = 0.0f;
-        int startSampleRate = 0, startLength = 0, startWrite = 0, startBaseDelay = 0;
-        SmoothFloat startRamp, endRamp;
+        SweepState start;
+        double endPhase = 0.0;
+        SmoothFloat endRamp;
     };
 
     /** ProcessBlocks, with a recording per line: the group led by lines[k] replays sweeps[k]

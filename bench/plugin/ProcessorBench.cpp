@@ -50,8 +50,8 @@ namespace
             for (int ch = 0; ch < 2; ++ch)
                 std::copy_n (input.data() + readPosition + (size_t) ch * 7, block, buffer.getWritePointer (ch));
             readPosition += (size_t) block;
-            for (auto* param : moving)
-                if (allActive)
+            if (allActive)
+                for (auto* param : moving)
                     param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, param->getValue() + wiggle (rng)));
             p.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -228,6 +228,23 @@ TEST (PVOCGlitch, MatchesDirectShortTimeFourierReference)
     }
 }
 
+namespace
+{
+/** Expects paired, a ProcessSum output, to be the two maskers' outputs added, up to rounding. */
+void ExpectTheTwoAdded (const std::vector<float>& paired, const std::vector<float>& band, const std::vector<float>& rest)
+{
+    float worst = 0.0f, peak = 0.0f;
+    for (size_t i = 0; i < paired.size(); ++i)
+    {
+        const float expected = band[i] + rest[i];
+        worst = std::max (worst, std::fabs (paired[i] - expected));
+        peak = std::max (peak, std::fabs (expected));
+    }
+    EXPECT_GT (peak, 0.5f);
+    EXPECT_LT (worst, 2e-6f);
+}
+} // namespace
+
 TEST (PVOCGlitch, ProcessSumEqualsTheTwoMaskersAdded)
 {
     // Band moves between blocks, block sizes around the hop and the frame.
@@ -247,15 +264,8 @@ TEST (PVOCGlitch, ProcessSumEqualsTheTwoMaskersAdded)
             PVOC::Glitch::ProcessSum (n, bandPaired, paired.data() + pos, restPaired, b.data() + pos);
             pos += n;
         }
-        float worst = 0.0f, peak = 0.0f;
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            const float expected = separate[i] + restSignal[i];
-            worst = std::max (worst, std::fabs (paired[i] - expected));
-            peak = std::max (peak, std::fabs (expected));
-        }
-        EXPECT_GT (peak, 0.5f) << block;
-        EXPECT_LT (worst, 2e-6f) << "block " << block;
+        SCOPED_TRACE (block);
+        ExpectTheTwoAdded (paired, separate, restSignal);
     }
 }
 
@@ -279,13 +289,5 @@ TEST (PVOCGlitch, ProcessSumOfMaskersOnDifferentBandsEqualsTheTwoAdded)
         PVOC::Glitch::ProcessSum (n, bandPaired, paired.data() + pos, restPaired, b.data() + pos);
         pos += n;
     }
-    float worst = 0.0f, peak = 0.0f;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const float expected = separate[i] + restSignal[i];
-        worst = std::max (worst, std::fabs (paired[i] - expected));
-        peak = std::max (peak, std::fabs (expected));
-    }
-    EXPECT_GT (peak, 0.5f);
-    EXPECT_LT (worst, 2e-6f);
+    ExpectTheTwoAdded (paired, separate, restSignal);
 }
