@@ -318,8 +318,11 @@ void SpooletAudioProcessorEditor::reloadChangedLayoutFile()
 
     // A path that cannot be opened as a file right now (a folder in its place, no read access)
     // keeps the layout on show, and its stamp unrecorded so that it loads once it can be read.
-    juce::FileInputStream in (juce::File (file->path));
-    if (! in.openedOk() || ! juce::File (file->path).existsAsFile())
+    const juce::File saved (file->path);
+    if (! saved.existsAsFile())
+        return;
+    juce::FileInputStream in (saved);
+    if (! in.openedOk())
         return;
 
     // Stamped before it is read: a save that lands during the read shows as a change on the
