@@ -1154,6 +1154,13 @@ void FIRFilter::ProcessShared (FIRFilter* const* filters, unsigned count, unsign
         filters[k]->Process (n, in, outs[k]);
 }
 
+void FIRFilter::ProcessBank (FIRFilter* const* filters, unsigned streams, unsigned kernels, unsigned n,
+                             const float* const* ins, float* const* outs) noexcept
+{
+    for (unsigned s = 0; s < streams; ++s)
+        ProcessShared (filters + std::size_t (s) * kernels, kernels, n, ins[s], outs + std::size_t (s) * kernels);
+}
+
 //==============================================================================
 // Resample
 struct Resample::Impl

@@ -128,6 +128,15 @@ public:
         not be run alone. Filters built otherwise are each run on their own. */
     static void ProcessShared (FIRFilter* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept;
 
+    /** Filters streams inputs through one bank of kernels filters each: filters[s * kernels + j]
+        takes ins[s] into outs[s * kernels + j] (which may be ins[s]), and each stream's kernels
+        share its input as ProcessShared does. Stream 0's filters lend their spectra to every
+        stream, which reads each kernel once per frame for all streams: every stream's filter j
+        must hold the same taps (channels of one design do), and a bank must always be run
+        together this way. */
+    static void ProcessBank (FIRFilter* const* filters, unsigned streams, unsigned kernels, unsigned n,
+                             const float* const* ins, float* const* outs) noexcept;
+
     /** Number of taps in use (the last SetTaps count, limited to maxTaps). */
     unsigned GetTapCount() const noexcept { return tapCount; }
 
