@@ -747,6 +747,99 @@ TEST (IPPFIRFilter, FiltersRunOnOneSharedInputGiveWhatEachGivesAlone)
     }
 }
 
+TEST (IPPFIRFilter, BanksGiveWhatEachFilterGivesAlone)
+{
+    // Banks of every shape the fused sums take and of shapes cut into them: kernels of two
+    // long taps and one within a partition, all changed midway in every stream, blocks of
+    // every shape, the first kernel's output written over its stream's input. Every output
+    // must match, to the bit, a filter of its own.
+    struct Shape { unsigned streams, kernels; };
+    const Shape shapes[] { { 1, 2 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 4, 1 }, { 2, 3 }, { 5, 2 } };
+    std::mt19937 rng (23);
+    const unsigned maxTaps = 1024;
+    const std::vector<std::vector<float>> kernels { randomSignal (maxTaps, rng, 0.1f), randomSignal (maxTaps, rng, 0.1f),
+                                                    randomSignal (40, rng, 0.3f) };
+    const auto later = randomSignal (maxTaps, rng, 0.1f);
+    for (const auto shape : shapes)
+        for (unsigned maxBlock : { 64u, 512u })
+        {
+            const unsigned count = shape.streams * shape.kernels;
+            std::vector<std::unique_ptr<IPP::FIRFilter>> bank, alone;
+            std::vector<IPP::FIRFilter*> bankPointers;
+            for (unsigned p = 0; p < count; ++p)
+            {
+                const auto& taps = kernels[p % shape.kernels];
+                for (auto* set : { &bank, &alone })
+                {
+                    set->push_back (std::make_unique<IPP::FIRFilter> (maxBlock, maxTaps));
+                    set->back()->SetTaps ((unsigned) taps.size(), taps.data());
+                }
+                bankPointers.push_back (bank.back().get());
+            }
+            std::vector<std::vector<float>> x, y (count), expected (count);
+            for (unsigned s = 0; s < shape.streams; ++s)
+                x.push_back (randomSignal (6000, rng));
+            for (unsigned p = 0; p < count; ++p)
+                y[p].resize (6000), expected[p].resize (6000);
+
+            std::uniform_int_distribution<unsigned> sizes (1, 2 * maxBlock);
+            for (std::size_t pos = 0, block = 0; pos < 6000; ++block)
+            {
+                if (block == 7)
+                    for (unsigned p = 0; p < count; p += shape.kernels)
+                    {
+                        bank[p]->SetTaps (maxTaps, later.data());
+                        alone[p]->SetTaps (maxTaps, later.data());
+                    }
+                const unsigned n = block % 3 == 0 ? maxBlock : sizes (rng);
+                const auto m = unsigned (std::min<std::size_t> (n, 6000 - pos));
+                std::vector<const float*> ins;
+                std::vector<float*> outs;
+                for (unsigned s = 0; s < shape.streams; ++s)
+                {
+                    float* first = y[s * shape.kernels].data() + pos;
+                    std::copy_n (x[s].data() + pos, m, first);
+                    ins.push_back (first);
+                    for (unsigned j = 0; j < shape.kernels; ++j)
+                        outs.push_back (y[s * shape.kernels + j].data() + pos);
+                }
+                IPP::FIRFilter::ProcessBank (bankPointers.data(), shape.streams, shape.kernels, m, ins.data(), outs.data());
+                for (unsigned p = 0; p < count; ++p)
+                    alone[p]->Process (m, x[p / shape.kernels].data() + pos, expected[p].data() + pos);
+                pos += m;
+            }
+            for (unsigned p = 0; p < count; ++p)
+                EXPECT_EQ (y[p], expected[p]) << shape.streams << " streams of " << shape.kernels << " kernels, filter " << p
+                                              << ", maxBlock " << maxBlock;
+        }
+}
+
+TEST (IPPFIRFilter, BankOfUnlikeFiltersRunsEachStreamOnItsOwn)
+{
+    // A stream whose filter holds another number of partitions than stream 0's cannot borrow
+    // its spectra: each stream must filter with its own taps.
+    std::mt19937 rng (24);
+    const auto x0 = randomSignal (2048, rng), x1 = randomSignal (2048, rng);
+    const auto a = randomSignal (1024, rng, 0.1f), b = randomSignal (700, rng, 0.1f);
+    IPP::FIRFilter f0 (64, 1024), f1 (64, 1024), r0 (64, 1024), r1 (64, 1024);
+    f0.SetTaps (1024, a.data());
+    r0.SetTaps (1024, a.data());
+    f1.SetTaps (700, b.data());
+    r1.SetTaps (700, b.data());
+    IPP::FIRFilter* bank[] { &f0, &f1 };
+    std::vector<float> y0 (2048), y1 (2048), e0 (2048), e1 (2048);
+    for (unsigned pos = 0; pos < 2048; pos += 64)
+    {
+        const float* ins[] { x0.data() + pos, x1.data() + pos };
+        float* outs[] { y0.data() + pos, y1.data() + pos };
+        IPP::FIRFilter::ProcessBank (bank, 2, 1, 64, ins, outs);
+        r0.Process (64, x0.data() + pos, e0.data() + pos);
+        r1.Process (64, x1.data() + pos, e1.data() + pos);
+    }
+    EXPECT_EQ (y0, e0);
+    EXPECT_EQ (y1, e1);
+}
+
 TEST (IPPFIRFilter, MorphSharedGivesWhatEachMorphGivesAlone)
 {
     // s1 has s0's kernels and reads s0's blend; s2 has kernels of its own and must blend them.

@@ -217,6 +217,139 @@ void spectralSum (float* __restrict acc, const float* __restrict line, const uns
     acc[2 * plane + 1] = 0.0f;
 }
 
+/** Groups u < U of S lines' sums against K kernels at once: acc[s * K + j] gets line s x
+    kernel j, each pair's products summed in the same order as spectralSumVectors. Each row of
+    a kernel, and of a line, is loaded once for every pair that uses it. */
+template <unsigned S, unsigned K, unsigned U>
+[[gnu::always_inline]] inline void spectralGridVectors (float* const* __restrict acc, unsigned at, const float* const* __restrict lines,
+                                 const unsigned* const* __restrict lineOffsets, const float* const* __restrict h,
+                                 unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    Vec8 re[S * K][U], im[S * K][U];
+    for (unsigned p = 0; p < S * K; ++p)
+        for (unsigned u = 0; u < U; ++u)
+            re[p][u] = im[p][u] = Vec8 {};
+    for (unsigned k = 0; k < rows; ++k)
+    {
+        Vec8 hr[K][U], hi[K][U];
+        for (unsigned j = 0; j < K; ++j)
+        {
+            const float* t = h[j] + std::size_t (k) * stride + at;
+            for (unsigned u = 0; u < U; ++u)
+            {
+                hr[j][u] = load8 (t + 8 * u);
+                hi[j][u] = load8 (t + plane + 8 * u);
+            }
+        }
+        for (unsigned s = 0; s < S; ++s)
+        {
+            const float* x = lines[s] + lineOffsets[s][k] + at;
+            for (unsigned u = 0; u < U; ++u)
+            {
+                const Vec8 xr = load8 (x + 8 * u), xi = load8 (x + plane + 8 * u);
+                for (unsigned j = 0; j < K; ++j)
+                {
+                    Vec8& r = re[s * K + j][u];
+                    Vec8& i = im[s * K + j][u];
+                    r += xr * hr[j][u];
+                    r -= xi * hi[j][u];
+                    i += xr * hi[j][u];
+                    i += xi * hr[j][u];
+                }
+            }
+        }
+    }
+    for (unsigned p = 0; p < S * K; ++p)
+        for (unsigned u = 0; u < U; ++u)
+        {
+            float* a = acc[p] + 2 * at + 16 * u;
+            store8 (a, __builtin_shufflevector (re[p][u], im[p][u], 0, 8, 1, 9, 4, 12, 5, 13));
+            store8 (a + 8, __builtin_shufflevector (re[p][u], im[p][u], 2, 10, 3, 11, 6, 14, 7, 15));
+        }
+}
+
+/** spectralSum for S lines against K kernels, into acc[s * K + j]; the results equal S * K
+    separate spectralSum calls bit for bit. U groups per step keep the sums in registers. Both
+    templates are always inlined: compiled on their own they would lose the caller's target,
+    and with it the fused multiply-adds that make the sums round as spectralSum's do. */
+template <unsigned S, unsigned K, unsigned U>
+[[gnu::always_inline]] inline void spectralGrid (float* const* __restrict acc, const float* const* __restrict lines,
+                          const unsigned* const* __restrict lineOffsets, const float* const* __restrict h,
+                          unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    for (unsigned s = 0; s < S; ++s)
+        for (unsigned j = 0; j < K; ++j)
+        {
+            float last = 0.0f;
+            for (unsigned k = 0; k < rows; ++k)
+                last += lines[s][lineOffsets[s][k] + plane] * h[j][std::size_t (k) * stride + plane];
+            float* a = acc[s * K + j];
+            a[2 * plane] = last;
+        }
+
+    const unsigned vectors = plane / 8;
+    unsigned v = 0;
+    for (; v + U <= vectors; v += U)
+        spectralGridVectors<S, K, U> (acc, 8 * v, lines, lineOffsets, h, stride, plane, rows);
+    for (; v < vectors; ++v)
+        spectralGridVectors<S, K, 1> (acc, 8 * v, lines, lineOffsets, h, stride, plane, rows);
+
+    for (unsigned p = 0; p < S * K; ++p)
+    {
+        float* a = acc[p];
+        const float last = a[2 * plane];
+        a[0] += last;
+        a[1] = 0.0f;
+        a[2 * plane + 1] = 0.0f;
+    }
+}
+
+// One clone pair per shape the filters are banked in: two channels or three streams through
+// one kernel, one input or two channels through two kernels.
+using SpectralGridFunction = void (*) (float* const*, const float* const*, const unsigned* const*, const float* const*,
+                                       unsigned, unsigned, unsigned) noexcept;
+
+TALLOWMERE_SIMD_CLONES
+void spectralGrid2x1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
+                      unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<2, 1, 2> (acc, lines, offsets, h, stride, plane, rows);
+}
+
+TALLOWMERE_SIMD_CLONES
+void spectralGrid3x1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
+                      unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<3, 1, 1> (acc, lines, offsets, h, stride, plane, rows);
+}
+
+TALLOWMERE_SIMD_CLONES
+void spectralGrid1x2 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
+                      unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<1, 2, 2> (acc, lines, offsets, h, stride, plane, rows);
+}
+
+TALLOWMERE_SIMD_CLONES
+void spectralGrid2x2 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
+                      unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<2, 2, 1> (acc, lines, offsets, h, stride, plane, rows);
+}
+
+/** The bank shapes with a fused sum, by streams then kernels; others are cut into these. */
+struct SpectralGridShape
+{
+    unsigned streams, kernels;
+    SpectralGridFunction sum;
+};
+constexpr SpectralGridShape spectralGridShapes[] = {
+    { 2, 2, spectralGrid2x2 },
+    { 3, 1, spectralGrid3x1 },
+    { 2, 1, spectralGrid2x1 },
+    { 1, 2, spectralGrid1x2 },
+};
+
 /** Splits n interleaved complex values into planes: real parts at re, imaginary parts at im
     (in the order of planeSlot). Slots of the last group past n are left as they are. */
 TALLOWMERE_SIMD_CLONES
@@ -1048,6 +1181,146 @@ struct FIRFilter::Impl
         }
     }
 
+    /** Whether filters[s * kernels + j] can run as one bank: one shape, the streams' frames in
+        step, and every stream's filter j with as many partitions in use as stream 0's. */
+    static bool formsBank (Impl* const* filters, unsigned streams, unsigned kernels) noexcept
+    {
+        const Impl& lead = *filters[0];
+        for (unsigned s = 0; s < streams; ++s)
+        {
+            if (filters[s * kernels]->fill != lead.fill)
+                return false;
+            for (unsigned j = 0; j < kernels; ++j)
+            {
+                const Impl& f = *filters[s * kernels + j];
+                if (! lead.sharesShapeWith (f) || f.usedPartitions != filters[j]->usedPartitions)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    /** The spectral sums of a whole frame for a bank: kernel j's spectra, read from stream 0's
+        filter j, against every stream's newest spectra; fused where the shape allows. */
+    static void bankSums (Impl* const* filters, unsigned streams, unsigned kernels) noexcept
+    {
+        const Impl& lead = *filters[0];
+        const unsigned stride = lead.spectrumStride, plane = lead.spectrumPlane;
+        unsigned rows = 0;
+        for (unsigned j = 0; j < kernels; ++j)
+            rows = std::max (rows, filters[j]->usedPartitions);
+        for (unsigned s = 0; s < streams; ++s)
+        {
+            Impl& source = *filters[s * kernels];
+            for (unsigned r = 0, slot = source.newest; r < rows; ++r, slot = (slot == 0 ? source.maxPartitions : slot) - 1)
+                source.lineOffsets[r] = slot * stride;
+        }
+
+        constexpr unsigned most = 4;
+        float* accs[most];
+        const float* lines[most];
+        const unsigned* offsets[most];
+        const float* spectra[most];
+        for (unsigned j = 0; j < kernels;)
+        {
+            const unsigned used = filters[j]->usedPartitions;
+            // A pair of kernels is fused only when both sum the same number of partitions.
+            const unsigned kernelsHere = (j + 1 < kernels && filters[j + 1]->usedPartitions == used) ? 2 : 1;
+            if (used <= 1)
+            {
+                ++j;
+                continue;
+            }
+            for (unsigned s = 0; s < streams;)
+            {
+                const SpectralGridShape* shape = nullptr;
+                for (const auto& candidate : spectralGridShapes)
+                    if (candidate.kernels == kernelsHere && candidate.streams <= streams - s)
+                    {
+                        shape = &candidate;
+                        break;
+                    }
+                const unsigned streamsHere = shape != nullptr ? shape->streams : 1;
+                for (unsigned q = 0; q < kernelsHere; ++q)
+                    spectra[q] = filters[j + q]->spectraInUse();
+                for (unsigned t = 0; t < streamsHere; ++t)
+                {
+                    const Impl& source = *filters[(s + t) * kernels];
+                    lines[t] = source.line.get();
+                    offsets[t] = source.lineOffsets.get();
+                    for (unsigned q = 0; q < kernelsHere; ++q)
+                        accs[t * kernelsHere + q] = filters[(s + t) * kernels + j + q]->acc.get();
+                }
+                if (shape != nullptr)
+                    shape->sum (accs, lines, offsets, spectra, stride, plane, used);
+                else
+                    for (unsigned q = 0; q < kernelsHere; ++q)
+                        spectralSum (accs[q], lines[0], offsets[0], spectra[q], stride, plane, used);
+                s += streamsHere;
+            }
+            j += kernelsHere;
+        }
+    }
+
+    /** Filters n samples of streams inputs through a bank of kernels filters each (see
+        FIRFilter::ProcessBank); whole frames take the banked sums, pieces run per stream. */
+    static void processBank (Impl* const* filters, unsigned streams, unsigned kernels, unsigned n,
+                             const float* const* ins, float* const* outs) noexcept
+    {
+        constexpr unsigned most = 16;
+        Impl& lead = *filters[0];
+        const unsigned B = lead.partitionSize;
+        float* shifted[most];
+        for (unsigned done = 0; done < n;)
+        {
+            if (lead.fill == 0 && n - done >= B && lead.maxPartitions > 1)
+            {
+                // Every stream's input is copied before any output is written: an out may be an in.
+                for (unsigned s = 0; s < streams; ++s)
+                    std::memcpy (filters[s * kernels]->history.get() + B, ins[s] + done, B * sizeof (float));
+                for (unsigned s = 0; s < streams; ++s)
+                {
+                    Impl& source = *filters[s * kernels];
+                    for (unsigned j = 0; j < kernels; ++j)
+                    {
+                        Impl& f = *filters[s * kernels + j];
+                        if (f.usedPartitions > 1)
+                            continue;
+                        if (! f.tailReady)
+                            f.computeTail (source);
+                        f.writeMorphedHead();
+                        const float* newest = source.history.get() + B;
+                        directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get(),
+                                     outs[s * kernels + j] + done, B);
+                    }
+                    source.endFrame();
+                }
+                bankSums (filters, streams, kernels);
+                for (unsigned p = 0; p < streams * kernels; ++p)
+                {
+                    Impl& f = *filters[p];
+                    f.tailReady = false;
+                    if (f.usedPartitions <= 1)
+                        continue;
+                    f.transform->inverse (f.acc.get(), f.acc.get(), f.fftBuffer.get(), 1.0f);
+                    std::memcpy (outs[p] + done, f.fftBuffer.get() + B, B * sizeof (float));
+                }
+                done += B;
+                continue;
+            }
+
+            // A piece of a frame, the same length for every stream, so they stay in step.
+            const unsigned chunk = std::min (n - done, B - lead.fill);
+            for (unsigned s = 0; s < streams; ++s)
+            {
+                for (unsigned j = 0; j < kernels; ++j)
+                    shifted[j] = outs[s * kernels + j] + done;
+                process (filters + s * kernels, kernels, chunk, ins[s] + done, shifted);
+            }
+            done += chunk;
+        }
+    }
+
     struct MorphKernel
     {
         AlignedFloats taps;   // maxPartitions * B, zero past morphCount
@@ -1134,31 +1407,45 @@ void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept
 
 void FIRFilter::ProcessShared (FIRFilter* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
 {
-    if (count == 0)
-        return;
-    constexpr unsigned most = 16;
-    Impl* impls[most];
-    bool alike = count <= most;
-    for (unsigned k = 0; k < count && alike; ++k)
-    {
-        impls[k] = filters[k]->impl.get();
-        alike = impls[0]->sharesShapeWith (*impls[k]);
-    }
-    if (alike)
-    {
-        Impl::process (impls, count, n, in, outs);
-        return;
-    }
-    // Filters built unlike cannot share; each keeps its own input.
-    for (unsigned k = 0; k < count; ++k)
-        filters[k]->Process (n, in, outs[k]);
+    ProcessBank (filters, 1, count, n, &in, outs);
 }
 
 void FIRFilter::ProcessBank (FIRFilter* const* filters, unsigned streams, unsigned kernels, unsigned n,
                              const float* const* ins, float* const* outs) noexcept
 {
+    constexpr unsigned most = 16;
+    const unsigned count = streams * kernels;
+    if (count == 0)
+        return;
+    Impl* impls[most];
+    if (count <= most)
+    {
+        for (unsigned k = 0; k < count; ++k)
+            impls[k] = filters[k]->impl.get();
+        if (Impl::formsBank (impls, streams, kernels))
+        {
+            Impl::processBank (impls, streams, kernels, n, ins, outs);
+            return;
+        }
+    }
+    // Filters that do not form a bank: each stream with its own spectra, and filters built
+    // unlike its first each with an input of its own.
     for (unsigned s = 0; s < streams; ++s)
-        ProcessShared (filters + std::size_t (s) * kernels, kernels, n, ins[s], outs + std::size_t (s) * kernels);
+    {
+        FIRFilter* const* group = filters + std::size_t (s) * kernels;
+        float* const* groupOuts = outs + std::size_t (s) * kernels;
+        bool alike = kernels <= most;
+        for (unsigned j = 0; j < kernels && alike; ++j)
+        {
+            impls[j] = group[j]->impl.get();
+            alike = impls[0]->sharesShapeWith (*impls[j]);
+        }
+        if (alike)
+            Impl::process (impls, kernels, n, ins[s], groupOuts);
+        else
+            for (unsigned j = 0; j < kernels; ++j)
+                group[j]->Process (n, ins[s], groupOuts[j]);
+    }
 }
 
 //==============================================================================
