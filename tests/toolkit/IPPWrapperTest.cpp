@@ -840,6 +840,25 @@ TEST (IPPFIRFilter, BankOfUnlikeFiltersRunsEachStreamOnItsOwn)
     EXPECT_EQ (y1, e1);
 }
 
+TEST (IPPFIRFilter, ResetForgetsTheInputButKeepsTheTaps)
+{
+    // Stopped mid-frame, reset, then run on: the output must be a fresh filter's with the same taps.
+    std::mt19937 rng (25);
+    const auto taps = randomSignal (1024, rng, 0.1f), x = randomSignal (1500, rng), y = randomSignal (1024, rng);
+    for (unsigned maxBlock : { 64u, 512u })
+    {
+        IPP::FIRFilter used (maxBlock, 1024), fresh (maxBlock, 1024);
+        used.SetTaps (1024, taps.data());
+        fresh.SetTaps (1024, taps.data());
+        std::vector<float> out (1500), expected (1024), after (1024);
+        used.Process (1500, x.data(), out.data());
+        used.Reset();
+        used.Process (1024, y.data(), after.data());
+        fresh.Process (1024, y.data(), expected.data());
+        EXPECT_EQ (after, expected) << "maxBlock " << maxBlock;
+    }
+}
+
 TEST (IPPFIRFilter, MorphSharedGivesWhatEachMorphGivesAlone)
 {
     // s1 has s0's kernels and reads s0's blend; s2 has kernels of its own and must blend them.

@@ -1181,6 +1181,19 @@ struct FIRFilter::Impl
         }
     }
 
+    /** Clears the input kept so far: history, delay line and the frame being filled. */
+    void reset() noexcept
+    {
+        const unsigned B = partitionSize;
+        std::fill (history.get(), history.get() + 2 * B, 0.0f);
+        std::fill (tailOut.get(), tailOut.get() + B, 0.0f);
+        if (maxPartitions > 1)
+            std::fill (line.get(), line.get() + std::size_t (maxPartitions) * spectrumStride, 0.0f);
+        fill = 0;
+        newest = 0;
+        tailReady = false;
+    }
+
     /** Whether filters[s * kernels + j] can run as one bank: one shape, the streams' frames in
         step, and every stream's filter j with as many partitions in use as stream 0's. */
     static bool formsBank (Impl* const* filters, unsigned streams, unsigned kernels) noexcept
@@ -1397,6 +1410,11 @@ void FIRFilter::SetMorphShared (FIRFilter* const* filters, unsigned count, float
         const bool follows = &f != &leader && leader.maxPartitions > 1 && f.hasMorphKernelsOf (leader);
         filters[k]->tapCount = follows ? f.followMorph (leader, w) : f.setMorph (w);
     }
+}
+
+void FIRFilter::Reset() noexcept
+{
+    impl->reset();
 }
 
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept

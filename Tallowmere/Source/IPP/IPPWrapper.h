@@ -137,6 +137,9 @@ public:
     static void ProcessBank (FIRFilter* const* filters, unsigned streams, unsigned kernels, unsigned n,
                              const float* const* ins, float* const* outs) noexcept;
 
+    /** Forgets the input so far (the filter continues as after silence); keeps the taps. */
+    void Reset() noexcept;
+
     /** Number of taps in use (the last SetTaps count, limited to maxTaps). */
     unsigned GetTapCount() const noexcept { return tapCount; }
 
