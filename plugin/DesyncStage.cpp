@@ -4,6 +4,8 @@
 #include "IPP/IPPWrapper.h"
 #include "ResponseTables.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -118,7 +120,8 @@ void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
 
     for (auto& crossover : crossovers)
         crossover = std::make_shared<FixedBandCrossover> (xover_freqs, maxBlock, (unsigned) sampleRate, crossoverTaps);
-    bandBuffers.assign (xover_freqs.size() + 1, std::vector<float> ((size_t) maxBlock, 0.0f));
+    jassert (xover_freqs.size() + 1 == (size_t) numBands);
+    bandBuffers.assign ((size_t) (numChannels * numBands), std::vector<float> ((size_t) maxBlock, 0.0f));
     for (auto* scratch : { &rateBuffer, &depthBuffer })
         scratch->assign ((size_t) maxBlock, 0.0f);
     for (auto& sweep : wowSweeps)
@@ -129,8 +132,9 @@ void DesyncStage::prepare (double rate, int blockSize, const Settings& settings)
         run.sines.assign ((size_t) maxBlock, 0.0f);
         run.cosines.assign ((size_t) maxBlock, 0.0f);
     }
-    for (size_t b = 0; b < bandPointers.size(); ++b)
-        bandPointers[b] = bandBuffers[b].data();
+    for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+            bandPointers[ch][b] = bandBuffers[ch * numBands + b].data();
 
     for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
     {
@@ -215,7 +219,7 @@ void DesyncStage::shiftBand (size_t ch, size_t b, float target, int n) noexcept
     OscillatorRun& run = oscillatorRuns[b];
     if (run.replays (shifter.phase, smoother.current, target, n))
     {
-        shifter.ProcessBlockRotated (bandPointers[b], run.sines.data(), run.cosines.data(), n);
+        shifter.ProcessBlockRotated (bandPointers[ch][b], run.sines.data(), run.cosines.data(), n);
         shifter.phase = run.endPhase;
         shifter.increment = run.endIncrement;
         smoother.current = run.endShift;
@@ -224,7 +228,7 @@ void DesyncStage::shiftBand (size_t ch, size_t b, float target, int n) noexcept
 
     const double startPhase = shifter.phase;
     const float startShift = smoother.current;
-    if (! shiftGliding (shifter, smoother, target, bandPointers[b], n, run.sines.data(), run.cosines.data()))
+    if (! shiftGliding (shifter, smoother, target, bandPointers[ch][b], n, run.sines.data(), run.cosines.data()))
         return;
     run.startPhase = startPhase;
     run.startShift = startShift;
@@ -238,8 +242,32 @@ void DesyncStage::shiftBand (size_t ch, size_t b, float target, int n) noexcept
 void DesyncStage::process (int channel, float* x, int n) noexcept
 {
     const auto ch = (size_t) channel;
-    crossovers[ch]->Process ((unsigned) n, x, bandPointers.data());
+    crossovers[ch]->Process ((unsigned) n, x, bandPointers[ch].data());
+    processBands (ch, x, n);
+}
 
+void DesyncStage::processChannels (float* const* x, int channels, int n) noexcept
+{
+    jassert (channels <= numChannels);
+    std::array<FixedBandCrossover*, numChannels> splitters;
+    std::array<const float*, numChannels> inputs;
+    std::array<float* const*, numChannels> bands;
+    for (size_t ch = 0; ch < (size_t) channels; ++ch)
+    {
+        splitters[ch] = crossovers[ch].get();
+        inputs[ch] = x[ch];
+        bands[ch] = bandPointers[ch].data();
+    }
+    FixedBandCrossover::ProcessChannels (splitters.data(), (unsigned) channels, (unsigned) n, inputs.data(), bands.data());
+
+    // The channels' oscillator runs and wow sweeps replay from one channel to the next, so the
+    // rest keeps the channel order.
+    for (size_t ch = 0; ch < (size_t) channels; ++ch)
+        processBands (ch, x[ch], n);
+}
+
+void DesyncStage::processBands (size_t ch, float* x, int n) noexcept
+{
     // The style ramps move once per block, however many pieces the block comes in.
     if (shiftRampsDue[ch])
     {
@@ -274,7 +302,7 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
             wows[b]->SetRate (desyncRateRamps[ch][b].current);
             wows[b]->SetDepth (desyncDepthRamps[ch][b].current);
         }
-        WowDelay::ProcessBlocks (wows.data(), bandPointers.data(), numBands, n, wowSweeps.data());
+        WowDelay::ProcessBlocks (wows.data(), bandPointers[ch].data(), numBands, n, wowSweeps.data());
     }
     else
     {
@@ -286,17 +314,17 @@ void DesyncStage::process (int channel, float* x, int n) noexcept
             {
                 wows[b]->SetRate (rateRamp.current);
                 wows[b]->SetDepth (depthRamp.current);
-                wows[b]->ProcessBlock (bandPointers[b], n);
+                wows[b]->ProcessBlock (bandPointers[ch][b], n);
             }
             else
             {
                 rampRatesAndDepths (rateRamp, depthRamp, rateBuffer.data(), depthBuffer.data(), n);
-                wows[b]->ProcessBlock (bandPointers[b], n, rateBuffer.data(), depthBuffer.data());
+                wows[b]->ProcessBlock (bandPointers[ch][b], n, rateBuffer.data(), depthBuffer.data());
             }
         }
     }
 
-    IPP::Copy (n, bandPointers[0], x);
+    IPP::Copy (n, bandPointers[ch][0], x);
     for (size_t b = 1; b < (size_t) numBands; ++b)
-        IPP::AddInPlace (n, bandPointers[b], x);
+        IPP::AddInPlace (n, bandPointers[ch][b], x);
 }

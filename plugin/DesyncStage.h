@@ -70,6 +70,12 @@ public:
         block size. */
     void process (int channel, float* x, int n) noexcept;
 
+    /** Processes channels 0 .. channels - 1 in place, x[k] being channel k, as process would one
+        after the other; their crossovers run as one bank, which reads each band kernel once for
+        all channels. A stage is run either this way or channel by channel, never both, since
+        the bank's channels lend each other their kernels. */
+    void processChannels (float* const* x, int channels, int n) noexcept;
+
     /** The wow delay of a band of a channel, index 3 * channel + band. */
     const WowDelay& getWowDelay (int index) const noexcept { return *wowDelays[(size_t) index]; }
     /** A band's self-care shift ramp (the style's shift before the self-care amount scales it). */
@@ -107,11 +113,15 @@ private:
     /** Shifts a band of a channel toward target, computing or replaying its oscillator. */
     void shiftBand (size_t channel, size_t band, float target, int n) noexcept;
 
+    /** Everything after the split: shifts, wows and the sum of a channel's bands into x. */
+    void processBands (size_t channel, float* x, int n) noexcept;
+
     double sampleRate = 44100.0;
 
     std::array<std::shared_ptr<FixedBandCrossover>, numChannels> crossovers;
+    /** Every channel keeps its own bands, so all channels can be split before any is shifted. */
     std::vector<std::vector<float>> bandBuffers;
-    PerBand<float*> bandPointers {};
+    PerChannelBand<float*> bandPointers {};
     /** Per-sample rates and depths of the band in hand while its ramps move. */
     std::vector<float> rateBuffer, depthBuffer;
     PerChannelBand<std::shared_ptr<FrequencyShift>> frequencyShifters;

@@ -163,7 +163,8 @@ void SpooletAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     glitch.prepare (sampleRate, maxBlock);
     decodeShort.prepare (sampleRate, maxBlock);
 
-    bypassDryBuffer.assign ((size_t) maxBlock, 0.0f);
+    for (auto& dry : bypassDryBuffers)
+        dry.assign ((size_t) maxBlock, 0.0f);
 
     for (auto& ramp : bypassRamps)
     {
@@ -293,16 +294,18 @@ void SpooletAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buff
 
 void SpooletAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int start, int n, int channels, bool glitchOn, BypassState bypassState)
 {
-    tape.drawBlockNoise (whiteNoise, n);
+    // The desync crossovers and the tape filters run all channels as banks that read each kernel
+    // once for every channel, so the chain goes stage by stage from the desync on. Each stage
+    // keeps the channel order, no stage touches another's state, and the hiss engine serves the
+    // tape stage alone, so every channel gets the samples it got channel by channel.
+    std::array<float*, maxChannels> x {};
+    tape.beginPiece (whiteNoise, channels, n);
 
     for (int k = 0; k < channels; ++k)
     {
-        float* x = buffer.getWritePointer (k, start);
-
+        x[(size_t) k] = buffer.getWritePointer (k, start);
         bypassRamps[(size_t) k].SetTarget (bypassState == 0 ? 1.0f : 0.0f);
-        tape.beginChannel (k, whiteNoise, n);
-
-        bypassDryDelays[(size_t) k]->Process (n, x, bypassDryBuffer.data());
+        bypassDryDelays[(size_t) k]->Process (n, x[(size_t) k], bypassDryBuffers[(size_t) k].data());
 
         GlitchStage::Settings glitchSettings;
         glitchSettings.enabled = glitchOn;
@@ -310,28 +313,33 @@ void SpooletAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int 
         glitchSettings.resetProbability = glitchResetProbParam->get();
         glitchSettings.centerHz = glitchCenterParam->get();
         glitchSettings.widthHz = glitchWidthParam->get();
-        glitch.process (k, x, n, glitchSettings);
+        glitch.process (k, x[(size_t) k], n, glitchSettings);
 
-        decodeShort.process (k, x, n);
-        desync.process (k, x, n);
-        tape.process (k, x, n);
+        decodeShort.process (k, x[(size_t) k], n);
+    }
 
+    desync.processChannels (x.data(), channels, n);
+    tape.processChannels (x.data(), channels, n);
+
+    for (int k = 0; k < channels; ++k)
+    {
+        float* out = x[(size_t) k];
+        const float* dry = bypassDryBuffers[(size_t) k].data();
         auto& bypass = bypassRamps[(size_t) k];
         if (bypass.current == bypass.target && n > 0)
         {
             // A settled ramp gives the same value every step: one vectorisable pass.
             bypass.snapNext = false;
             const float b = bypass.current;
-            const float* dry = bypassDryBuffer.data();
             for (int i = 0; i < n; ++i)
-                x[i] = (1.0f - b) * x[i] + b * dry[i];
+                out[i] = (1.0f - b) * out[i] + b * dry[i];
         }
         else
         {
             for (int i = 0; i < n; ++i)
             {
                 const float b = bypass.ProcessSingle();
-                x[i] = (1.0f - b) * x[i] + b * bypassDryBuffer[(size_t) i];
+                out[i] = (1.0f - b) * out[i] + b * dry[i];
             }
         }
     }

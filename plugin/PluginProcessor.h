@@ -133,7 +133,8 @@ public:
     bool wasPlaying = false;
     std::array<SmoothFloat, 2> bypassRamps;
     std::array<std::shared_ptr<BasicDelay>, 2> bypassDryDelays;
-    std::vector<float> bypassDryBuffer;
+    /** Each channel's dry input, kept while the stages run over all channels. */
+    std::array<std::vector<float>, 2> bypassDryBuffers;
 
     std::mt19937 randomiseEngine;
 
@@ -142,7 +143,7 @@ private:
     void serveResetRequest();
     /** Serves a pending randomise request: the float parameters to uniform random values. */
     void serveRandomiseRequest();
-    /** Runs n samples of the block from start through the chain, channel by channel. */
+    /** Runs n samples of the block from start through the chain. */
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int n, int channels, bool glitchOn, BypassState bypassState);
 
     /** Copies the embedded preset description and hands it to update_json_presets. */

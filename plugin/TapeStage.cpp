@@ -46,8 +46,9 @@ void TapeStage::prepare (double sampleRate, int blockSize)
     preparedBlockSize = std::max (blockSize, 1);
     const auto n = (size_t) preparedBlockSize;
     blockNoise.assign (n, 0.0f);
-    channelNoise.assign (n, 0.0f);
-    tapeDryBuffer.assign (n, 0.0f);
+    for (auto* scratch : { &channelNoises, &tapeDryBuffers })
+        for (auto& buffer : *scratch)
+            buffer.assign (n, 0.0f);
     saturationBuffer.assign (n, 0.0f);
 
     for (auto& ramp : qualityEnableRamps)
@@ -145,30 +146,75 @@ void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
 {
     jassert (n <= preparedBlockSize);
     const auto k = (size_t) channel;
-    qualityEnableRamps[k].SetTarget (qualityEnableIndex == 0 ? 1.0f : 0.0f);
+    qualityEnableRamps[k].SetTarget (qualityTarget());
 
-    noise.Process ((unsigned) n, channelNoise.data());
-    channelNoiseFilters[k]->Process ((unsigned) n, channelNoise.data(), channelNoise.data());
+    float* own = channelNoises[k].data();
+    noise.Process ((unsigned) n, own);
+    channelNoiseFilters[k]->Process ((unsigned) n, own, own);
 }
 
-TALLOWMERE_WIDER_VECTORS
 void TapeStage::process (int channel, float* x, int n) noexcept
 {
     jassert (n <= preparedBlockSize);
     const auto k = (size_t) channel;
+    saturate (k, x, n);
+    tapeFilters[k]->Process ((unsigned) n, x, x);
+    mixFiltered (k, x, n);
+}
 
+TALLOWMERE_WIDER_VECTORS
+void TapeStage::beginPiece (WhiteNoise& noise, int channels, int n) noexcept
+{
+    jassert (n <= preparedBlockSize && channels <= (int) channelNoiseFilters.size());
+    constexpr size_t most = 1 + std::tuple_size<decltype (channelNoiseFilters)>::value;
+    std::array<IPP::FIRFilter*, most> filters { blockNoiseFilter.get() };
+    std::array<float*, most> streams { blockNoise.data() };
+    for (size_t k = 0; k < (size_t) channels; ++k)
+    {
+        qualityEnableRamps[k].SetTarget (qualityTarget());
+        filters[k + 1] = channelNoiseFilters[k].get();
+        streams[k + 1] = channelNoises[k].data();
+    }
+
+    // The engine serves nothing else, so drawing every stream up front in the channel-by-channel
+    // order gives each the very samples it had there.
+    const auto count = (unsigned) channels + 1;
+    for (unsigned s = 0; s < count; ++s)
+        noise.Process ((unsigned) n, streams[s]);
+    IPP::FIRFilter::ProcessBank (filters.data(), count, 1, (unsigned) n, streams.data(), streams.data());
+}
+
+void TapeStage::processChannels (float* const* x, int channels, int n) noexcept
+{
+    jassert (n <= preparedBlockSize && channels <= (int) tapeFilters.size());
+    std::array<IPP::FIRFilter*, std::tuple_size<decltype (tapeFilters)>::value> filters {};
+    for (size_t k = 0; k < (size_t) channels; ++k)
+    {
+        saturate (k, x[k], n);
+        filters[k] = tapeFilters[k].get();
+    }
+    IPP::FIRFilter::ProcessBank (filters.data(), (unsigned) channels, 1, (unsigned) n, x, x);
+    for (size_t k = 0; k < (size_t) channels; ++k)
+        mixFiltered (k, x[k], n);
+}
+
+TALLOWMERE_WIDER_VECTORS
+void TapeStage::saturate (size_t k, float* x, int n) noexcept
+{
     // Part of the hiss is multiplied by the driven signal, so it breathes with the programme.
+    const float* own = channelNoises[k].data();
     float* saturated = saturationBuffer.data();
     for (int i = 0; i < n; ++i)
         x[i] *= drive;
     Arctangent (n, x, saturated);
     for (int i = 0; i < n; ++i)
-        x[i] = blockNoise[(size_t) i] * noiseA + (x[i] * channelNoise[(size_t) i]) * noiseB + saturated[i] * saturationGain;
+        x[i] = blockNoise[(size_t) i] * noiseA + (x[i] * own[i]) * noiseB + saturated[i] * saturationGain;
 
-    float* dry = tapeDryBuffer.data();
-    tapeDryDelays[k]->Process (n, x, dry);
+    tapeDryDelays[k]->Process (n, x, tapeDryBuffers[k].data());
+}
 
-    tapeFilters[k]->Process ((unsigned) n, x, x);
-
-    mixWithDry (qualityEnableRamps[k], dry, x, n);
+TALLOWMERE_WIDER_VECTORS
+void TapeStage::mixFiltered (size_t k, float* x, int n) noexcept
+{
+    mixWithDry (qualityEnableRamps[k], tapeDryBuffers[k].data(), x, n);
 }

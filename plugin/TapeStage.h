@@ -51,6 +51,11 @@ public:
     /** Takes the block's settings: noise gains, drive and the tape kernel. */
     void beginBlock (const Settings& settings) noexcept;
 
+    // A stage is run either channel by channel (drawBlockNoise, then beginChannel and process
+    // per channel) or all channels at once (beginPiece, processChannels), never both: the
+    // all-channels path runs its filters as banks in which the first stream lends its kernel
+    // spectra to the others. Both give the same samples from the same noise engine.
+
     /** Draws and shapes the noise shared by both channels for n samples. */
     void drawBlockNoise (WhiteNoise& noise, int n) noexcept;
 
@@ -60,6 +65,15 @@ public:
     /** Saturates, filters and crossfades one channel's block in place. */
     void process (int channel, float* x, int n) noexcept;
 
+    /** Sets the quality target of channels 0 .. channels - 1 and draws the noise of n samples
+        that drawBlockNoise and their beginChannel calls would draw, in the same order; all of
+        it is shaped in one bank, which reads the noise kernel once for every stream. */
+    void beginPiece (WhiteNoise& noise, int channels, int n) noexcept;
+
+    /** Processes channels 0 .. channels - 1 in place, x[k] being channel k, as process would one
+        after the other, with their tape filters run as one bank. */
+    void processChannels (float* const* x, int channels, int n) noexcept;
+
     /** The table entry a Quality value (0 .. 100) selects; truncates, so only 100 reaches the last. */
     static unsigned kernelIndexForQuality (float quality) noexcept;
 
@@ -67,6 +81,15 @@ public:
     const std::vector<std::vector<float>>& getKernelTable() const noexcept { return tapeFirTable; }
 
 private:
+    /** The quality switch's target for the block: 1 while filtered. */
+    float qualityTarget() const noexcept { return qualityEnableIndex == 0 ? 1.0f : 0.0f; }
+
+    /** Drives, saturates and adds the hiss to a channel in place, keeping its dry copy. */
+    void saturate (size_t channel, float* x, int n) noexcept;
+
+    /** Crossfades a channel's filtered block against its dry copy. */
+    void mixFiltered (size_t channel, float* x, int n) noexcept;
+
     std::vector<std::vector<float>> tapeFirTable;
     std::array<std::shared_ptr<IPP::FIRFilter>, 2> tapeFilters;
     /** The table entry each tape filter holds, so an unchanged choice costs no load. */
@@ -75,8 +98,9 @@ private:
     std::array<std::shared_ptr<IPP::FIRFilter>, 2> channelNoiseFilters;
 
     std::vector<float> blockNoise;
-    std::vector<float> channelNoise;
-    std::vector<float> tapeDryBuffer;
+    /** Each channel's noise and dry copy, kept until every channel has been filtered. */
+    std::array<std::vector<float>, 2> channelNoises;
+    std::array<std::vector<float>, 2> tapeDryBuffers;
     std::vector<float> saturationBuffer;
     std::array<SmoothFloat, 2> qualityEnableRamps;
     std::array<std::shared_ptr<BasicDelay>, 2> tapeDryDelays;

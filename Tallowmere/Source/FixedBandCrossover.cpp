@@ -4,6 +4,7 @@
 #include "FIRDesign.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace
@@ -123,7 +124,33 @@ FixedBandCrossover::FixedBandCrossover (std::vector<float> crossoverFrequencies,
     }
 }
 
+const float* FixedBandCrossover::takeInput (const float* x, unsigned m) noexcept
+{
+    if (lineStart + centreTap + m > (unsigned) inputLine.size())
+    {
+        std::copy (inputLine.begin() + lineStart, inputLine.begin() + lineStart + centreTap, inputLine.begin());
+        lineStart = 0;
+    }
+    float* line = inputLine.data() + lineStart;
+    std::copy (x, x + m, line + centreTap);
+    return line;
+}
+
 TALLOWMERE_WIDER_VECTORS
+void FixedBandCrossover::formTopBand (const float* line, float* const* outputs, unsigned done, unsigned m) noexcept
+{
+    const size_t top = filters.size() - 1;
+    float* y = outputs[top] + done;
+    std::copy (line, line + m, y);
+    for (size_t b = 0; b < top; ++b)
+    {
+        const float* band = outputs[b] + done;
+        for (unsigned i = 0; i < m; ++i)
+            y[i] -= band[i];
+    }
+    lineStart += m;
+}
+
 void FixedBandCrossover::Process (unsigned n, const float* in, float* const* outputs) noexcept
 {
     if (! topBandByDifference)
@@ -138,29 +165,78 @@ void FixedBandCrossover::Process (unsigned n, const float* in, float* const* out
     {
         const unsigned m = std::min (lineChunk, n - done);
         const float* x = in + done;
-        if (lineStart + centreTap + m > (unsigned) inputLine.size())
-        {
-            std::copy (inputLine.begin() + lineStart, inputLine.begin() + lineStart + centreTap, inputLine.begin());
-            lineStart = 0;
-        }
-        float* line = inputLine.data() + lineStart;
 
         // The input goes into the line before anything is written, since it may be the top band.
         // The band filters share one transform of the input.
-        std::copy (x, x + m, line + centreTap);
+        const float* line = takeInput (x, m);
         for (size_t b = 0; b < top; ++b)
             bandOutputs[b] = outputs[b] + done;
         IPP::FIRFilter::ProcessShared (filterPointers.data(), (unsigned) top, m, x, bandOutputs.data());
 
-        float* y = outputs[top] + done;
-        std::copy (line, line + m, y);
-        for (size_t b = 0; b < top; ++b)
+        formTopBand (line, outputs, done, m);
+        done += m;
+    }
+}
+
+void FixedBandCrossover::ProcessChannels (FixedBandCrossover* const* crossovers, unsigned channels, unsigned n,
+                                          const float* const* ins, float* const* const* outputs) noexcept
+{
+    if (channels == 0)
+        return;
+
+    // Without the difference band every filter runs on its own anyway, and band counts beyond
+    // a bank's room are not worth a heap for their pointers: such channels split one by one.
+    const FixedBandCrossover& design = *crossovers[0];
+    const auto top = (unsigned) design.filters.size() - 1;
+    if (! design.topBandByDifference || top > bankFilters)
+    {
+        for (unsigned c = 0; c < channels; ++c)
+            crossovers[c]->Process (n, ins[c], outputs[c]);
+        return;
+    }
+
+    const unsigned perBank = top == 0 ? bankFilters : bankFilters / top;
+    for (unsigned first = 0; first < channels; first += perBank)
+        splitBank (crossovers + first, std::min (perBank, channels - first), n, ins + first, outputs + first);
+}
+
+void FixedBandCrossover::splitBank (FixedBandCrossover* const* crossovers, unsigned channels, unsigned n,
+                                    const float* const* ins, float* const* const* outputs) noexcept
+{
+    const FixedBandCrossover& design = *crossovers[0];
+    const auto top = (unsigned) design.filters.size() - 1;
+    assert (channels <= bankFilters && channels * top <= bankFilters);
+
+    IPP::FIRFilter* filters[bankFilters];
+    float* bands[bankFilters];
+    const float* inputs[bankFilters];
+    const float* lines[bankFilters];
+    for (unsigned c = 0; c < channels; ++c)
+    {
+        // One design: the same bands, taps and chunking, so each bank kernel serves every channel.
+        assert (crossovers[c]->filters.size() == design.filters.size() && crossovers[c]->numTaps == design.numTaps
+                 && crossovers[c]->lineChunk == design.lineChunk);
+        for (unsigned b = 0; b < top; ++b)
+            filters[c * top + b] = crossovers[c]->filters[b].get();
+    }
+
+    for (unsigned done = 0; done < n;)
+    {
+        const unsigned m = std::min (design.lineChunk, n - done);
+
+        // Every input goes into its line before anything is written, since it may be its
+        // channel's top band.
+        for (unsigned c = 0; c < channels; ++c)
         {
-            const float* band = outputs[b] + done;
-            for (unsigned i = 0; i < m; ++i)
-                y[i] -= band[i];
+            inputs[c] = ins[c] + done;
+            lines[c] = crossovers[c]->takeInput (inputs[c], m);
+            for (unsigned b = 0; b < top; ++b)
+                bands[c * top + b] = outputs[c][b] + done;
         }
-        lineStart += m;
+        IPP::FIRFilter::ProcessBank (filters, channels, top, m, inputs, bands);
+
+        for (unsigned c = 0; c < channels; ++c)
+            crossovers[c]->formTopBand (lines[c], outputs[c], done, m);
         done += m;
     }
 }

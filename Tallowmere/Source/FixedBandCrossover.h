@@ -29,6 +29,14 @@ public:
     /** Filters n <= blockSize samples of in into outputs[b].data() for every band b; outputs holds one buffer per band. */
     void Process (unsigned n, const float* in, std::vector<std::vector<float>>& outputs) noexcept;
 
+    /** Splits n <= blockSize samples of several channels at once, ins[c] into outputs[c][b] for every
+        band b, lowest band first; ins[c] may be channel c's top band output. The crossovers must be
+        of one design (frequencies, block size, rate and taps), as the channels of one stage are:
+        their band filters run as one bank that reads each kernel once for every channel, so
+        crossovers split this way must always be split together, never through Process. */
+    static void ProcessChannels (FixedBandCrossover* const* crossovers, unsigned channels, unsigned n,
+                                 const float* const* ins, float* const* const* outputs) noexcept;
+
     /** Returns the number of bands: the number of crossover frequencies plus one. */
     size_t GetNumBands() const noexcept { return filters.size(); }
 
@@ -66,4 +74,18 @@ private:
     std::vector<float*> bandOutputs;
     /** A zeroed block of blockSize samples; Process does not use it. */
     std::vector<float> scratch;
+
+    /** Band filters one bank may hold; the channels beyond it go to further banks. */
+    static constexpr unsigned bankFilters = 32;
+
+    /** Splits channels whose top band is formed by difference, at most what one bank holds. */
+    static void splitBank (FixedBandCrossover* const* crossovers, unsigned channels, unsigned n,
+                           const float* const* ins, float* const* const* outputs) noexcept;
+
+    /** Appends m samples of x to the delayed input and returns where the line now starts. */
+    const float* takeInput (const float* x, unsigned m) noexcept;
+
+    /** Writes the top band of the m samples from done on as the delayed input less the other
+        bands, then moves the line on past them. */
+    void formTopBand (const float* line, float* const* outputs, unsigned done, unsigned m) noexcept;
 };

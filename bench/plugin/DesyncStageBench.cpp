@@ -52,8 +52,8 @@ namespace
             stage.beginBlock (settings);
             stage.setTempoCoefficient (0, tempo);
             stage.setTempoCoefficient (1, tempo);
-            stage.process (0, left.data(), block);
-            stage.process (1, right.data(), block);
+            float* channels[] { left.data(), right.data() };
+            stage.processChannels (channels, 2, block);
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
         }

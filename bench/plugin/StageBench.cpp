@@ -128,13 +128,8 @@ namespace
             source.fill();
             settings.quality = std::clamp (settings.quality + wiggle (rng), 0.0f, 100.0f);
             stage.beginBlock (settings);
-            stage.drawBlockNoise (noise, block);
-            int k = 0;
-            for (float* x : source.channels())
-            {
-                stage.beginChannel (k, noise, block);
-                stage.process (k++, x, block);
-            }
+            stage.beginPiece (noise, 2, block);
+            stage.processChannels (source.channels().data(), 2, block);
             benchmark::DoNotOptimize (source.left.data());
         }
         setRealtime (state, block);
@@ -191,17 +186,15 @@ namespace
             decodeShort.beginBlock (50.0f, 50.0f);
             for (int k = 0; k < 2; ++k)
                 desync.setTempoCoefficient (k, tempo);
-            tape.drawBlockNoise (noise, block);
-            int k = 0;
-            for (float* x : source.channels())
+            tape.beginPiece (noise, 2, block);
+            auto channels = source.channels();
+            for (int k = 0; k < 2; ++k)
             {
-                tape.beginChannel (k, noise, block);
-                glitch.process (k, x, block, glitchValues);
-                decodeShort.process (k, x, block);
-                desync.process (k, x, block);
-                tape.process (k, x, block);
-                ++k;
+                glitch.process (k, channels[(size_t) k], block, glitchValues);
+                decodeShort.process (k, channels[(size_t) k], block);
             }
+            desync.processChannels (channels.data(), 2, block);
+            tape.processChannels (channels.data(), 2, block);
             benchmark::DoNotOptimize (source.left.data());
         }
         setRealtime (state, block);

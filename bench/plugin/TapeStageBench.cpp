@@ -45,11 +45,9 @@ namespace
             t += block;
 
             stage.beginBlock (settings);
-            stage.drawBlockNoise (noise, block);
-            stage.beginChannel (0, noise, block);
-            stage.process (0, left.data(), block);
-            stage.beginChannel (1, noise, block);
-            stage.process (1, right.data(), block);
+            stage.beginPiece (noise, 2, block);
+            float* channels[] { left.data(), right.data() };
+            stage.processChannels (channels, 2, block);
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
         }

@@ -494,3 +494,58 @@ TEST (DesyncStage, TheSecondChannelShiftsAsAStageOfItsOwnWould)
         }
     }
 }
+
+TEST (DesyncStage, AllChannelsAtOnceGiveWhatTheChannelByChannelRunGives)
+{
+    // The all-channels path splits every channel in one crossover bank before any band is
+    // shifted; with the shifts gliding, the wows sweeping and pieces that are not whole
+    // partitions, each channel must come out as the channel-by-channel run gives it, to the bit.
+    const double fs = 48000.0;
+    constexpr int prepared = 64;
+    const int pieces[] = { 64, 37, 64, 1, 50 };
+    for (int channels : { 1, 2 })
+    {
+        auto settings = neutral();
+        settings.selfCare = 30.0f;
+        settings.selfCareStyle = 1;
+        settings.deltaMs = 12.0f;
+        settings.phaseDegrees = { 0.0f, 120.0f, 40.0f };
+        DesyncStage byChannel, together;
+        byChannel.prepare (fs, prepared, settings);
+        together.prepare (fs, prepared, settings);
+        const float tempo = DesyncStage::tempoCoefficient (fs, 120.0);
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> draw (-0.5f, 0.5f);
+
+        std::vector<std::vector<float>> a ((size_t) channels, std::vector<float> (prepared)), b = a;
+        double energy = 0.0;
+        for (int block = 0; block < 400; ++block)
+        {
+            const int n = pieces[(size_t) block % std::size (pieces)];
+            settings.selfCare = std::clamp (settings.selfCare + 8.0f * draw (rng), 0.0f, 100.0f);
+            for (auto& channel : a)
+                for (int i = 0; i < n; ++i)
+                    channel[(size_t) i] = draw (rng);
+            b = a;
+
+            for (auto* stage : { &byChannel, &together })
+            {
+                stage->beginBlock (settings);
+                for (int ch = 0; ch < channels; ++ch)
+                    stage->setTempoCoefficient (ch, tempo);
+            }
+            for (int ch = 0; ch < channels; ++ch)
+                byChannel.process (ch, a[(size_t) ch].data(), n);
+            float* x[] { b[0].data(), channels > 1 ? b[1].data() : nullptr };
+            together.processChannels (x, channels, n);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ (b[(size_t) ch][(size_t) i], a[(size_t) ch][(size_t) i]) << channels << " channels, block " << block << ", channel " << ch << ", sample " << i;
+                    energy += (double) a[(size_t) ch][(size_t) i] * a[(size_t) ch][(size_t) i];
+                }
+        }
+        EXPECT_GT (energy, 1.0);
+    }
+}

@@ -401,3 +401,54 @@ TEST (TapeStage, ThePluginStillReportsALatencyOf5118Samples)
         EXPECT_EQ (processor.getLatencySamples(), 5118) << rate;
     }
 }
+
+TEST (TapeStage, AllChannelsAtOnceGiveWhatTheChannelByChannelRunGives)
+{
+    // The all-channels path draws every noise stream up front and runs noise and tape filters as
+    // banks; from the same noise engine it must give the channel-by-channel samples to the bit,
+    // mono included, and leave the engine where that run leaves it. Quality and its switch move
+    // and the pieces are not whole partitions of the prepared block.
+    constexpr int prepared = 64;
+    const int pieces[] = { 64, 37, 64, 1, 50 };
+    for (int channels : { 1, 2 })
+    {
+        TapeStage byChannel, together;
+        byChannel.prepare (sampleRate, prepared);
+        together.prepare (sampleRate, prepared);
+        WhiteNoise noise;
+        WhiteNoise sameNoise = noise;
+
+        std::vector<Signal> a ((size_t) channels, Signal (prepared)), b = a;
+        double energy = 0.0;
+        for (int block = 0; block < 40; ++block)
+        {
+            const int n = pieces[(size_t) block % std::size (pieces)];
+            const auto s = settings (-24.0f, 6.0f, (float) ((block * 17) % 101), block / 10 % 2);
+            for (int k = 0; k < channels; ++k)
+                for (int i = 0; i < n; ++i)
+                    a[(size_t) k][(size_t) i] = b[(size_t) k][(size_t) i] = 0.5f * (float) std::sin (0.03 * (k + 1) * (block * prepared + i));
+
+            byChannel.beginBlock (s);
+            byChannel.drawBlockNoise (noise, n);
+            for (int k = 0; k < channels; ++k)
+            {
+                byChannel.beginChannel (k, noise, n);
+                byChannel.process (k, a[(size_t) k].data(), n);
+            }
+
+            together.beginBlock (s);
+            together.beginPiece (sameNoise, channels, n);
+            float* x[] { b[0].data(), channels > 1 ? b[1].data() : nullptr };
+            together.processChannels (x, channels, n);
+
+            for (int k = 0; k < channels; ++k)
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ (b[(size_t) k][(size_t) i], a[(size_t) k][(size_t) i]) << channels << " channels, block " << block << ", channel " << k << ", sample " << i;
+                    energy += (double) a[(size_t) k][(size_t) i] * a[(size_t) k][(size_t) i];
+                }
+        }
+        EXPECT_GT (energy, 1.0);
+        EXPECT_EQ (sameNoise.ProcessSingle(), noise.ProcessSingle()) << channels << " channels: as many draws";
+    }
+}

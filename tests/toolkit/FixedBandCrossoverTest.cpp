@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -209,5 +211,92 @@ TEST (FixedBandCrossover, TopBandIsWhatItsOwnKernelGives)
         for (size_t n = 0; n < input.size(); ++n)
             worst = std::max (worst, (double) std::fabs (bands[2][n] - reference[n]));
         EXPECT_LT (worst, 1e-6) << sampleRate;
+    }
+}
+
+TEST (FixedBandCrossover, AllChannelsAtOnceSplitAsSeparateCrossoversDo)
+{
+    // The channels' band filters run as one bank whose first channel lends its kernels to the
+    // others; every channel must still come out as a crossover of its own gives it, to the bit,
+    // across pieces that are not whole partitions and longer than the prepared block, with the
+    // input in the top band's buffer, and with no band filter at all.
+    struct Design
+    {
+        std::vector<float> edges;
+        bool inPlace;
+        const char* name;
+    };
+    const Design designs[] = { { bandEdges, false, "three bands" },
+                               { bandEdges, true, "three bands, input in the top band" },
+                               { { 300.0f, 900.0f, 2500.0f, 7000.0f }, true, "five bands" },
+                               { {}, true, "one band" } };
+    constexpr int prepared = 64;
+    const unsigned pieces[] = { 64, 37, 64, 200, 1, 63 };
+
+    for (const auto& design : designs)
+    {
+        for (unsigned channels : { 1u, 2u, 3u })
+        {
+            SCOPED_TRACE (testing::Message() << design.name << ", " << channels << " channels");
+            std::vector<std::unique_ptr<FixedBandCrossover>> together, alone;
+            std::vector<FixedBandCrossover*> splitters;
+            for (unsigned c = 0; c < channels; ++c)
+            {
+                together.push_back (std::make_unique<FixedBandCrossover> (design.edges, prepared, 48000u, numTaps));
+                alone.push_back (std::make_unique<FixedBandCrossover> (design.edges, prepared, 48000u, numTaps));
+                splitters.push_back (together.back().get());
+            }
+            const size_t numBands = together[0]->GetNumBands();
+
+            std::mt19937 rng (11);
+            std::normal_distribution<float> noise (0.0f, 0.3f);
+            using Bands = std::vector<std::vector<float>>;
+            std::vector<Bands> bankOut (channels, Bands (numBands, std::vector<float> (256))), ownOut = bankOut;
+            std::vector<std::vector<float*>> bankPointers (channels), ownPointers (channels);
+            for (unsigned c = 0; c < channels; ++c)
+                for (size_t b = 0; b < numBands; ++b)
+                {
+                    bankPointers[c].push_back (bankOut[c][b].data());
+                    ownPointers[c].push_back (ownOut[c][b].data());
+                }
+            std::vector<float* const*> bankBands;
+            for (auto& p : bankPointers)
+                bankBands.push_back (p.data());
+
+            double energy = 0.0;
+            for (int block = 0; block < 24; ++block)
+            {
+                const unsigned n = pieces[(size_t) block % std::size (pieces)];
+                std::vector<std::vector<float>> inputs (channels, std::vector<float> (n));
+                std::vector<const float*> ins;
+                for (unsigned c = 0; c < channels; ++c)
+                {
+                    for (auto& x : inputs[c])
+                        x = noise (rng);
+                    if (design.inPlace)
+                    {
+                        std::copy (inputs[c].begin(), inputs[c].end(), bankOut[c][numBands - 1].begin());
+                        ins.push_back (bankOut[c][numBands - 1].data());
+                    }
+                    else
+                    {
+                        ins.push_back (inputs[c].data());
+                    }
+                    alone[c]->Process (n, inputs[c].data(), ownPointers[c].data());
+                }
+                FixedBandCrossover::ProcessChannels (splitters.data(), channels, n, ins.data(), bankBands.data());
+
+                for (unsigned c = 0; c < channels; ++c)
+                    for (size_t b = 0; b < numBands; ++b)
+                        for (unsigned i = 0; i < n; ++i)
+                        {
+                            ASSERT_EQ (bankOut[c][b][i], ownOut[c][b][i]) << "block " << block << ", channel " << c << ", band " << b << ", sample " << i;
+                            energy += (double) ownOut[c][b][i] * ownOut[c][b][i];
+                        }
+            }
+
+            // Past the kernels' delay every band carries signal, so the comparison is of something.
+            EXPECT_GT (energy, 1.0);
+        }
     }
 }
