@@ -13,6 +13,7 @@
 #include "FIRDesign.h"
 #include "IPP/IPPWrapper.h"
 #include "Noise.h"
+#include "ShapedNoiseStreams.h"
 #include "ResponseTables.h"
 #include "StageDelay.h"
 
@@ -31,13 +32,6 @@ static_assert (TapeStage::latency < (int) dryLineLength, "the dry line must hold
 float dbToGain (double dB) noexcept
 {
     return (float) std::pow (10.0, dB * 0.05);
-}
-
-std::shared_ptr<IPP::FIRFilter> makeFilter (int blockSize, const std::vector<float>& taps)
-{
-    auto filter = std::make_shared<IPP::FIRFilter> ((unsigned) blockSize, (unsigned) taps.size());
-    filter->SetTaps ((unsigned) taps.size(), taps.data());
-    return filter;
 }
 } // namespace
 
@@ -83,9 +77,7 @@ void TapeStage::prepare (double sampleRate, int blockSize)
     }
 
     const auto noiseKernel = CreateFIRTapsFromFreqResponsePoints (kernelLength, rate, NOISE_RESP, noisePeakDb);
-    blockNoiseFilter = makeFilter (preparedBlockSize, noiseKernel);
-    for (auto& filter : channelNoiseFilters)
-        filter = makeFilter (preparedBlockSize, noiseKernel);
+    noiseStreams = std::make_shared<ShapedNoiseStreams> (1 + (unsigned) channelNoises.size(), (unsigned) preparedBlockSize, noiseKernel);
 
     tapeDryDelays = makeAlignmentDelays (dryLineLength, latency);
 }
@@ -133,55 +125,16 @@ void TapeStage::beginBlock (const Settings& settings) noexcept
     IPP::FIRFilter::SetMorphShared (moving.data(), count, (float) index / (float) numKernels);
 }
 
-TALLOWMERE_WIDER_VECTORS
-void TapeStage::drawBlockNoise (WhiteNoise& noise, int n) noexcept
-{
-    jassert (n <= preparedBlockSize);
-    noise.Process ((unsigned) n, blockNoise.data());
-    blockNoiseFilter->Process ((unsigned) n, blockNoise.data(), blockNoise.data());
-}
-
-TALLOWMERE_WIDER_VECTORS
-void TapeStage::beginChannel (int channel, WhiteNoise& noise, int n) noexcept
-{
-    jassert (n <= preparedBlockSize);
-    const auto k = (size_t) channel;
-    qualityEnableRamps[k].SetTarget (qualityTarget());
-
-    float* own = channelNoises[k].data();
-    noise.Process ((unsigned) n, own);
-    channelNoiseFilters[k]->Process ((unsigned) n, own, own);
-}
-
-void TapeStage::process (int channel, float* x, int n) noexcept
-{
-    jassert (n <= preparedBlockSize);
-    const auto k = (size_t) channel;
-    saturate (k, x, n);
-    tapeFilters[k]->Process ((unsigned) n, x, x);
-    mixFiltered (k, x, n);
-}
-
-TALLOWMERE_WIDER_VECTORS
 void TapeStage::beginPiece (WhiteNoise& noise, int channels, int n) noexcept
 {
-    jassert (n <= preparedBlockSize && channels <= (int) channelNoiseFilters.size());
-    constexpr size_t most = 1 + std::tuple_size<decltype (channelNoiseFilters)>::value;
-    std::array<IPP::FIRFilter*, most> filters { blockNoiseFilter.get() };
-    std::array<float*, most> streams { blockNoise.data() };
+    jassert (n <= preparedBlockSize && channels <= (int) channelNoises.size());
+    std::array<float*, 1 + std::tuple_size<decltype (channelNoises)>::value> streams { blockNoise.data() };
     for (size_t k = 0; k < (size_t) channels; ++k)
     {
         qualityEnableRamps[k].SetTarget (qualityTarget());
-        filters[k + 1] = channelNoiseFilters[k].get();
         streams[k + 1] = channelNoises[k].data();
     }
-
-    // The engine serves nothing else, so drawing every stream up front in the channel-by-channel
-    // order gives each the very samples it had there.
-    const auto count = (unsigned) channels + 1;
-    for (unsigned s = 0; s < count; ++s)
-        noise.Process ((unsigned) n, streams[s]);
-    IPP::FIRFilter::ProcessBank (filters.data(), count, 1, (unsigned) n, streams.data(), streams.data());
+    noiseStreams->Next (noise, (unsigned) channels + 1, (unsigned) n, streams.data());
 }
 
 void TapeStage::processChannels (float* const* x, int channels, int n) noexcept

@@ -12,6 +12,7 @@ namespace IPP
 {
 class FIRFilter;
 }
+class ShapedNoiseStreams;
 class WhiteNoise;
 
 /** The tape stage: arctangent saturation with shaped hiss, the tape-response filter chosen
@@ -51,27 +52,12 @@ public:
     /** Takes the block's settings: noise gains, drive and the tape kernel. */
     void beginBlock (const Settings& settings) noexcept;
 
-    // A stage is run either channel by channel (drawBlockNoise, then beginChannel and process
-    // per channel) or all channels at once (beginPiece, processChannels), never both: the
-    // all-channels path runs its filters as banks in which the first stream lends its kernel
-    // spectra to the others. Both give the same samples from the same noise engine.
-
-    /** Draws and shapes the noise shared by both channels for n samples. */
-    void drawBlockNoise (WhiteNoise& noise, int n) noexcept;
-
-    /** Sets the channel's quality target, then draws and shapes its own noise for n samples. */
-    void beginChannel (int channel, WhiteNoise& noise, int n) noexcept;
-
-    /** Saturates, filters and crossfades one channel's block in place. */
-    void process (int channel, float* x, int n) noexcept;
-
-    /** Sets the quality target of channels 0 .. channels - 1 and draws the noise of n samples
-        that drawBlockNoise and their beginChannel calls would draw, in the same order; all of
-        it is shaped in one bank, which reads the noise kernel once for every stream. */
+    /** Sets the quality target of channels 0 .. channels - 1 and draws and shapes the noise
+        of n samples: the stream shared by the channels, then each channel's own, n draws each. */
     void beginPiece (WhiteNoise& noise, int channels, int n) noexcept;
 
-    /** Processes channels 0 .. channels - 1 in place, x[k] being channel k, as process would one
-        after the other, with their tape filters run as one bank. */
+    /** Saturates, filters and crossfades channels 0 .. channels - 1 in place, x[k] being
+        channel k; their tape filters run as one bank, which reads the kernel once for all. */
     void processChannels (float* const* x, int channels, int n) noexcept;
 
     /** The table entry a Quality value (0 .. 100) selects; truncates, so only 100 reaches the last. */
@@ -94,8 +80,8 @@ private:
     std::array<std::shared_ptr<IPP::FIRFilter>, 2> tapeFilters;
     /** The table entry each tape filter holds, so an unchanged choice costs no load. */
     std::array<unsigned, 2> loadedKernels {};
-    std::shared_ptr<IPP::FIRFilter> blockNoiseFilter;
-    std::array<std::shared_ptr<IPP::FIRFilter>, 2> channelNoiseFilters;
+    /** The shared hiss stream, then each channel's. */
+    std::shared_ptr<ShapedNoiseStreams> noiseStreams;
 
     std::vector<float> blockNoise;
     /** Each channel's noise and dry copy, kept until every channel has been filtered. */

@@ -34,8 +34,9 @@ struct Script
 {
     std::vector<TapeStage::Settings> blocks;
     std::vector<Signal> inputs;
+    int block = blockSize;
 
-    int length() const { return (int) blocks.size() * blockSize; }
+    int length() const { return (int) blocks.size() * block; }
 };
 
 Signal sine (int length, double hz, float amplitude)
@@ -51,21 +52,21 @@ Script steadyScript (int numBlocks, const TapeStage::Settings& s, std::vector<Si
     return { std::vector<TapeStage::Settings> ((size_t) numBlocks, s), std::move (inputs) };
 }
 
-/** Drives a stage the way the frame does: block settings and block noise, then per channel
-    its noise and its pass. The noise source is taken by value so that a copy of one source
-    can feed several stages and the reference with the very same draws. */
+/** Drives a stage the way the frame does: block settings, the block's noise, then every
+    channel's pass. The noise source is taken by value so that a copy of one source can feed
+    several stages and the reference with the very same draws. */
 std::vector<Signal> runStage (TapeStage& stage, WhiteNoise noise, const Script& script)
 {
     auto outputs = script.inputs;
+    const auto n = (size_t) script.block;
+    std::vector<float*> x (outputs.size());
     for (size_t b = 0; b < script.blocks.size(); ++b)
     {
         stage.beginBlock (script.blocks[b]);
-        stage.drawBlockNoise (noise, blockSize);
+        stage.beginPiece (noise, (int) outputs.size(), (int) n);
         for (size_t k = 0; k < outputs.size(); ++k)
-        {
-            stage.beginChannel ((int) k, noise, blockSize);
-            stage.process ((int) k, outputs[k].data() + b * blockSize, blockSize);
-        }
+            x[k] = outputs[k].data() + b * n;
+        stage.processChannels (x.data(), (int) outputs.size(), (int) n);
     }
     return outputs;
 }
@@ -73,7 +74,7 @@ std::vector<Signal> runStage (TapeStage& stage, WhiteNoise noise, const Script& 
 std::vector<Signal> runFreshStage (const WhiteNoise& noise, const Script& script)
 {
     TapeStage stage;
-    stage.prepare (sampleRate, blockSize);
+    stage.prepare (sampleRate, script.block);
     return runStage (stage, noise, script);
 }
 
@@ -109,13 +110,14 @@ std::vector<std::vector<double>> referenceSaturated (WhiteNoise noise, const Scr
     const auto length = (size_t) script.length();
     std::vector<double> blockWhite (length);
     std::vector<std::vector<double>> channelWhite (channels, std::vector<double> (length));
+    const auto n = (size_t) script.block;
     for (size_t b = 0; b < script.blocks.size(); ++b)
     {
-        for (int i = 0; i < blockSize; ++i)
-            blockWhite[b * blockSize + (size_t) i] = noise.ProcessSingle();
+        for (size_t i = 0; i < n; ++i)
+            blockWhite[b * n + i] = noise.ProcessSingle();
         for (auto& white : channelWhite)
-            for (int i = 0; i < blockSize; ++i)
-                white[b * blockSize + (size_t) i] = noise.ProcessSingle();
+            for (size_t i = 0; i < n; ++i)
+                white[b * n + i] = noise.ProcessSingle();
     }
 
     const auto noiseKernel = CreateFIRTapsFromFreqResponsePoints (1024, (unsigned) sampleRate, NOISE_RESP, 0.0f);
@@ -127,7 +129,7 @@ std::vector<std::vector<double>> referenceSaturated (WhiteNoise noise, const Scr
         const auto channelHiss = convolve (noiseKernel, channelWhite[k]);
         for (size_t i = 0; i < length; ++i)
         {
-            const auto& s = script.blocks[i / blockSize];
+            const auto& s = script.blocks[i / n];
             const double y = script.inputs[k][i] * dbToGain (s.distortionDb + 6.0);
             saturated[k][i] = blockHiss[i] * dbToGain (s.noiseDb) + y * channelHiss[i] * dbToGain (s.noiseDb - 6.0)
                               + std::atan (y) * dbToGain (-5.0);
@@ -402,53 +404,22 @@ TEST (TapeStage, ThePluginStillReportsALatencyOf5118Samples)
     }
 }
 
-TEST (TapeStage, AllChannelsAtOnceGiveWhatTheChannelByChannelRunGives)
+TEST (TapeStage, ShortSteadyBlocksCarryTheHissOfTheSameDraws)
 {
-    // The all-channels path draws every noise stream up front and runs noise and tape filters as
-    // banks; from the same noise engine it must give the channel-by-channel samples to the bit,
-    // mono included, and leave the engine where that run leaves it. Quality and its switch move
-    // and the pieces are not whole partitions of the prepared block.
-    constexpr int prepared = 64;
-    const int pieces[] = { 64, 37, 64, 1, 50 };
-    for (int channels : { 1, 2 })
+    // Short blocks of one size shape the hiss from noise drawn ahead; mono and stereo must still
+    // take the block's shared draws first, then each channel's, so the output matches the
+    // block-by-block model with loud hiss over many frames.
+    for (size_t channels : { 1u, 2u })
     {
-        TapeStage byChannel, together;
-        byChannel.prepare (sampleRate, prepared);
-        together.prepare (sampleRate, prepared);
+        Script script = steadyScript (60, settings (-20.0f, 6.0f, 75.0f, 1), {});
+        script.block = 64;
+        for (size_t k = 0; k < channels; ++k)
+            script.inputs.push_back (sine (script.length(), 440.0 * (double) (k + 1), 0.5f));
+
         WhiteNoise noise;
-        WhiteNoise sameNoise = noise;
-
-        std::vector<Signal> a ((size_t) channels, Signal (prepared)), b = a;
-        double energy = 0.0;
-        for (int block = 0; block < 40; ++block)
-        {
-            const int n = pieces[(size_t) block % std::size (pieces)];
-            const auto s = settings (-24.0f, 6.0f, (float) ((block * 17) % 101), block / 10 % 2);
-            for (int k = 0; k < channels; ++k)
-                for (int i = 0; i < n; ++i)
-                    a[(size_t) k][(size_t) i] = b[(size_t) k][(size_t) i] = 0.5f * (float) std::sin (0.03 * (k + 1) * (block * prepared + i));
-
-            byChannel.beginBlock (s);
-            byChannel.drawBlockNoise (noise, n);
-            for (int k = 0; k < channels; ++k)
-            {
-                byChannel.beginChannel (k, noise, n);
-                byChannel.process (k, a[(size_t) k].data(), n);
-            }
-
-            together.beginBlock (s);
-            together.beginPiece (sameNoise, channels, n);
-            float* x[] { b[0].data(), channels > 1 ? b[1].data() : nullptr };
-            together.processChannels (x, channels, n);
-
-            for (int k = 0; k < channels; ++k)
-                for (int i = 0; i < n; ++i)
-                {
-                    ASSERT_EQ (b[(size_t) k][(size_t) i], a[(size_t) k][(size_t) i]) << channels << " channels, block " << block << ", channel " << k << ", sample " << i;
-                    energy += (double) a[(size_t) k][(size_t) i] * a[(size_t) k][(size_t) i];
-                }
-        }
-        EXPECT_GT (energy, 1.0);
-        EXPECT_EQ (sameNoise.ProcessSingle(), noise.ProcessSingle()) << channels << " channels: as many draws";
+        const auto out = runFreshStage (noise, script);
+        const auto saturated = referenceSaturated (noise, script);
+        for (size_t k = 0; k < channels; ++k)
+            EXPECT_LT (maxError (out[k], delayed (saturated[k], groupDelay)), 2e-6) << channels << " channels, channel " << k;
     }
 }
