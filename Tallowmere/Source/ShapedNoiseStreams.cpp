@@ -1,6 +1,7 @@
 #include "ShapedNoiseStreams.h"
 
 #include "Noise.h"
+#include "WiderVectors.h"
 
 #include <algorithm>
 #include <cassert>
@@ -76,6 +77,8 @@ void ShapedNoiseStreams::Next (WhiteNoise& noise, unsigned streams, unsigned n, 
         enterFrames (streams, n);
 }
 
+// The draws vectorise: twice the words per step where the processor has AVX2, the same values.
+TALLOWMERE_WIDER_VECTORS
 void ShapedNoiseStreams::take (WhiteNoise& noise, unsigned count, float* dst) noexcept
 {
     const unsigned fromLine = std::min (count, pendingCount);
@@ -143,6 +146,7 @@ void ShapedNoiseStreams::leaveFrames() noexcept
     steadyCount = 0;
 }
 
+TALLOWMERE_WIDER_VECTORS
 void ShapedNoiseStreams::drawFrame (WhiteNoise& noise) noexcept
 {
     for (unsigned at = 0; at < frame; at += aheadBlock)
