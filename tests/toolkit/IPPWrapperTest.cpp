@@ -859,6 +859,115 @@ TEST (IPPFIRFilter, ResetForgetsTheInputButKeepsTheTaps)
     }
 }
 
+TEST (IPPFIRFilter, BankedMorphsGiveWhatEachMorphGivesAlone)
+{
+    // Banks of one, two and three streams whose shared morph moves block after block, then
+    // rests for many frames, takes plain taps and moves again, in blocks of every shape. Every
+    // stream must match, to the bit, a filter that always moved and ran alone, and up to
+    // rounding one that was handed the morphed taps themselves.
+    std::mt19937 rng (26);
+    const unsigned maxTaps = 1024;
+    const auto a = randomSignal (maxTaps, rng, 0.1f), b = randomSignal (maxTaps, rng, 0.1f), plain = randomSignal (maxTaps, rng, 0.1f);
+    for (unsigned streams : { 1u, 2u, 3u })
+        for (unsigned maxBlock : { 64u, 512u })
+        {
+            std::vector<std::unique_ptr<IPP::FIRFilter>> bank, alone;
+            std::vector<IPP::FIRFilter*> bankPointers;
+            std::vector<std::vector<float>> x, y (streams, std::vector<float> (12000)), expected = y, byTaps = y;
+            IPP::FIRFilter tapsFilter (maxBlock, maxTaps);
+            std::vector<float> morphed (a);
+            tapsFilter.SetTaps (maxTaps, morphed.data());
+            for (unsigned s = 0; s < streams; ++s)
+            {
+                for (auto* set : { &bank, &alone })
+                {
+                    set->push_back (std::make_unique<IPP::FIRFilter> (maxBlock, maxTaps));
+                    set->back()->SetMorphKernels (maxTaps, a.data(), b.data());
+                }
+                bankPointers.push_back (bank.back().get());
+                x.push_back (randomSignal (12000, rng));
+            }
+
+            std::uniform_int_distribution<unsigned> sizes (1, 2 * maxBlock), steps (0, 499);
+            for (std::size_t pos = 0, block = 0; pos < 12000; ++block)
+            {
+                const auto phase = block % 40;
+                if (phase == 30)
+                {
+                    for (auto* set : { &bank, &alone })
+                        for (auto& f : *set)
+                            f->SetTaps (maxTaps, plain.data());
+                    tapsFilter.SetTaps (maxTaps, plain.data());
+                }
+                else if (phase < 12 || phase > 32)
+                {
+                    const float w = float (steps (rng)) / 500.0f;
+                    IPP::FIRFilter::SetMorphShared (bankPointers.data(), streams, w);
+                    for (auto& f : alone)
+                        f->SetMorph (w);
+                    for (unsigned i = 0; i < maxTaps; ++i)
+                        morphed[i] = a[i] * (1.0f - w) + b[i] * w;
+                    tapsFilter.SetTaps (maxTaps, morphed.data());
+                }
+                const unsigned n = block % 3 == 0 ? maxBlock : sizes (rng);
+                const auto m = unsigned (std::min<std::size_t> (n, 12000 - pos));
+                std::vector<const float*> ins;
+                std::vector<float*> outs;
+                for (unsigned s = 0; s < streams; ++s)
+                {
+                    ins.push_back (x[s].data() + pos);
+                    outs.push_back (y[s].data() + pos);
+                    alone[s]->Process (m, x[s].data() + pos, expected[s].data() + pos);
+                }
+                IPP::FIRFilter::ProcessBank (bankPointers.data(), streams, 1, m, ins.data(), outs.data());
+                tapsFilter.Process (m, x[0].data() + pos, byTaps[0].data() + pos);
+                pos += m;
+            }
+            for (unsigned s = 0; s < streams; ++s)
+                EXPECT_EQ (y[s], expected[s]) << streams << " streams, stream " << s << ", maxBlock " << maxBlock;
+            double worst = 0.0;
+            for (std::size_t i = 0; i < 12000; ++i)
+                worst = std::max (worst, (double) std::abs (y[0][i] - byTaps[0][i]));
+            EXPECT_LT (worst, 1e-5) << streams << " streams, maxBlock " << maxBlock;
+        }
+}
+
+TEST (IPPFIRFilter, NewTapsRightAfterABankedMorphMoveReplaceIt)
+{
+    // Whole frames only, so the morph is still being blended on the way in when the new taps
+    // come: from then on the bank must filter with them, as a filter handed them does.
+    std::mt19937 rng (27);
+    const auto a = randomSignal (1024, rng, 0.1f), b = randomSignal (1024, rng, 0.1f), plain = randomSignal (1024, rng, 0.1f);
+    const auto x = randomSignal (64 * 8, rng);
+    IPP::FIRFilter banked (64, 1024), reference (64, 1024);
+    banked.SetMorphKernels (1024, a.data(), b.data());
+    reference.SetTaps (1024, a.data());
+    IPP::FIRFilter* bank[] { &banked };
+    std::vector<float> y (64), expected (64);
+    for (int block = 0; block < 8; ++block)
+    {
+        if (block == 3)
+        {
+            banked.SetMorph (0.5f);
+            std::vector<float> half (1024);
+            for (size_t i = 0; i < half.size(); ++i)
+                half[i] = a[i] * 0.5f + b[i] * 0.5f;
+            reference.SetTaps (1024, half.data());
+        }
+        if (block == 4)
+        {
+            banked.SetTaps (1024, plain.data());
+            reference.SetTaps (1024, plain.data());
+        }
+        const float* in = x.data() + 64 * block;
+        float* out = y.data();
+        IPP::FIRFilter::ProcessBank (bank, 1, 1, 64, &in, &out);
+        reference.Process (64, in, expected.data());
+        for (size_t i = 0; i < 64; ++i)
+            ASSERT_NEAR (y[i], expected[i], 1e-5) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (IPPFIRFilter, MorphSharedGivesWhatEachMorphGivesAlone)
 {
     // s1 has s0's kernels and reads s0's blend; s2 has kernels of its own and must blend them.

@@ -217,12 +217,21 @@ void spectralSum (float* __restrict acc, const float* __restrict line, const uns
     acc[2 * plane + 1] = 0.0f;
 }
 
+/** a * v + b * w: the one expression of every blend of two kernels' spectra, whether stored or
+    formed on the way into a sum, so that both round alike (the compiler is free to fuse either
+    product with the sum, and does so the same way for the same code). */
+[[gnu::always_inline]] inline Vec8 blend8 (Vec8 a, Vec8 b, float v, float w) noexcept
+{
+    return a * v + b * w;
+}
+
 /** Groups u < U of S lines' sums against K kernels at once: acc[s * K + j] gets line s x
     kernel j, each pair's products summed in the same order as spectralSumVectors. Each row of
     a kernel, and of a line, is loaded once for every pair that uses it. */
-template <unsigned S, unsigned K, unsigned U>
+template <unsigned S, unsigned K, unsigned U, bool Morph>
 [[gnu::always_inline]] inline void spectralGridVectors (float* const* __restrict acc, unsigned at, const float* const* __restrict lines,
                                  const unsigned* const* __restrict lineOffsets, const float* const* __restrict h,
+                                 const float* const* __restrict hb, float v, float w,
                                  unsigned stride, unsigned plane, unsigned rows) noexcept
 {
     Vec8 re[S * K][U], im[S * K][U];
@@ -237,8 +246,18 @@ template <unsigned S, unsigned K, unsigned U>
             const float* t = h[j] + std::size_t (k) * stride + at;
             for (unsigned u = 0; u < U; ++u)
             {
-                hr[j][u] = load8 (t + 8 * u);
-                hi[j][u] = load8 (t + plane + 8 * u);
+                if constexpr (Morph)
+                {
+                    // The very expression blendSpectra stores, so the sums match a stored blend's.
+                    const float* tb = hb[j] + std::size_t (k) * stride + at;
+                    hr[j][u] = blend8 (load8 (t + 8 * u), load8 (tb + 8 * u), v, w);
+                    hi[j][u] = blend8 (load8 (t + plane + 8 * u), load8 (tb + plane + 8 * u), v, w);
+                }
+                else
+                {
+                    hr[j][u] = load8 (t + 8 * u);
+                    hi[j][u] = load8 (t + plane + 8 * u);
+                }
             }
         }
         for (unsigned s = 0; s < S; ++s)
@@ -272,27 +291,32 @@ template <unsigned S, unsigned K, unsigned U>
     separate spectralSum calls bit for bit. U groups per step keep the sums in registers. Both
     templates are always inlined: compiled on their own they would lose the caller's target,
     and with it the fused multiply-adds that make the sums round as spectralSum's do. */
-template <unsigned S, unsigned K, unsigned U>
+template <unsigned S, unsigned K, unsigned U, bool Morph = false>
 [[gnu::always_inline]] inline void spectralGrid (float* const* __restrict acc, const float* const* __restrict lines,
                           const unsigned* const* __restrict lineOffsets, const float* const* __restrict h,
-                          unsigned stride, unsigned plane, unsigned rows) noexcept
+                          unsigned stride, unsigned plane, unsigned rows,
+                          const float* const* __restrict hb = nullptr, float v = 1.0f, float w = 0.0f) noexcept
 {
     for (unsigned s = 0; s < S; ++s)
         for (unsigned j = 0; j < K; ++j)
         {
             float last = 0.0f;
             for (unsigned k = 0; k < rows; ++k)
-                last += lines[s][lineOffsets[s][k] + plane] * h[j][std::size_t (k) * stride + plane];
+            {
+                const std::size_t at = std::size_t (k) * stride + plane;
+                const float t = Morph ? blend8 (load8 (h[j] + at), load8 (hb[j] + at), v, w)[0] : h[j][at];
+                last += lines[s][lineOffsets[s][k] + plane] * t;
+            }
             float* a = acc[s * K + j];
             a[2 * plane] = last;
         }
 
     const unsigned vectors = plane / 8;
-    unsigned v = 0;
-    for (; v + U <= vectors; v += U)
-        spectralGridVectors<S, K, U> (acc, 8 * v, lines, lineOffsets, h, stride, plane, rows);
-    for (; v < vectors; ++v)
-        spectralGridVectors<S, K, 1> (acc, 8 * v, lines, lineOffsets, h, stride, plane, rows);
+    unsigned g = 0;
+    for (; g + U <= vectors; g += U)
+        spectralGridVectors<S, K, U, Morph> (acc, 8 * g, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
+    for (; g < vectors; ++g)
+        spectralGridVectors<S, K, 1, Morph> (acc, 8 * g, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
 
     for (unsigned p = 0; p < S * K; ++p)
     {
@@ -335,6 +359,25 @@ void spectralGrid2x2 (float* const* acc, const float* const* lines, const unsign
                       unsigned stride, unsigned plane, unsigned rows) noexcept
 {
     spectralGrid<2, 2, 1> (acc, lines, offsets, h, stride, plane, rows);
+}
+
+// A kernel whose morph moved is summed from its two stored kernels, blended on the way in,
+// rather than blended into its spectra first and read back: one stream, or two channels.
+using SpectralMorphFunction = void (*) (float* const*, const float* const*, const unsigned* const*, const float* const*,
+                                        const float* const*, float, float, unsigned, unsigned, unsigned) noexcept;
+
+TALLOWMERE_SIMD_CLONES
+void spectralMorph1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* a,
+                     const float* const* b, float v, float w, unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<1, 1, 2, true> (acc, lines, offsets, a, stride, plane, rows, b, v, w);
+}
+
+TALLOWMERE_SIMD_CLONES
+void spectralMorph2 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* a,
+                     const float* const* b, float v, float w, unsigned stride, unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<2, 1, 2, true> (acc, lines, offsets, a, stride, plane, rows, b, v, w);
 }
 
 /** The bank shapes with a fused sum, by streams then kernels; others are cut into these. */
@@ -535,12 +578,12 @@ private:
     fftwf_plan backwardPlan = nullptr;
 };
 
-/** out[i] = a[i] * v + b[i] * w. */
+/** out[i] = a[i] * v + b[i] * w for n (a multiple of 8) values, with blend8. */
 TALLOWMERE_SIMD_CLONES
 void blendSpectra (std::size_t n, const float* __restrict a, const float* __restrict b, float v, float w, float* __restrict out) noexcept
 {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = a[i] * v + b[i] * w;
+    for (std::size_t i = 0; i < n; i += 8)
+        store8 (out + i, blend8 (load8 (a + i), load8 (b + i), v, w));
 }
 
 /** Modified Bessel function of the first kind, order 0 (power series, double). */
@@ -867,6 +910,8 @@ struct FIRFilter::Impl
     unsigned setTaps (unsigned count, const float* newTaps) noexcept
     {
         ownSpectra();
+        // Partitions whose taps stay keep their spectra, which must hold the blend.
+        settleBlend();
         writeMorphedHead();
         writeMorphedTail();
         count = std::min (count, maxTaps);
@@ -937,14 +982,14 @@ struct FIRFilter::Impl
         const unsigned oldCount = tapCount;
         morphTimeDomain (w);
         if (maxPartitions > 1)
-            blendOwnSpectra (w, oldCount);
+            deferBlend (w, oldCount);
         useTaps (morphCount, false, true);
         return tapCount;
     }
 
     /** As setMorph, with the partition spectra read from leader's, which has the same morph
         kernels and has just been set to the same w; no blend of its own. */
-    unsigned followMorph (const Impl& leader, float w) noexcept
+    unsigned followMorph (Impl& leader, float w) noexcept
     {
         if (morphKernels[0].taps == nullptr)
             return tapCount;
@@ -979,14 +1024,22 @@ struct FIRFilter::Impl
         return ++last;
     }
 
-    /** The partition spectra in use: a leader's while they are still the ones followed, else
-        this filter's own (rebuilt from its kernels if it followed until now). */
-    const float* spectraInUse() noexcept
+    /** The filter whose partition spectra this one's sums read: the leader while its spectra
+        are still the ones followed, else this one (rebuilt from its kernels if it followed until now). */
+    Impl& spectraHolder() noexcept
     {
         if (spectraSource != nullptr && spectraSource->spectraVersion == followedVersion)
-            return spectraSource->tapSpectra.get();
+            return *spectraSource;
         ownSpectra();
-        return tapSpectra.get();
+        return *this;
+    }
+
+    /** The partition spectra in use, blended if a morph left them pending. */
+    const float* spectraInUse() noexcept
+    {
+        Impl& holder = spectraHolder();
+        holder.settleBlend();
+        return holder.tapSpectra.get();
     }
 
     /** Stops following a leader's spectra: blends this filter's own for its morph position. */
@@ -1013,13 +1066,34 @@ struct FIRFilter::Impl
         oldCount before and hold none now are cleared. */
     void blendOwnSpectra (float w, unsigned oldCount) noexcept
     {
+        deferBlend (w, oldCount);
+        settleBlend();
+    }
+
+    /** Takes the morph at w for the partition spectra, blended only when they are read: while
+        a morph keeps moving, the banked sums blend the kernels' spectra on their way in instead
+        (see bankSums), and the blend is never stored. */
+    void deferBlend (float w, unsigned oldCount) noexcept
+    {
         const unsigned B = partitionSize;
         const std::size_t inUse = std::size_t (partitionsFor (morphCount, B)) * spectrumStride;
-        blendSpectra (inUse, morphKernels[0].spectra.get(), morphKernels[1].spectra.get(), 1.0f - w, w, tapSpectra.get());
         const std::size_t wasInUse = std::size_t (partitionsFor (std::min (oldCount, maxTaps), B)) * spectrumStride;
         if (wasInUse > inUse)
             std::fill (tapSpectra.get() + inUse, tapSpectra.get() + wasInUse, 0.0f);
+        blendPending = true;
+        blendWeight = w;
+        framesBlendedOnTheWay = 0;
         ++spectraVersion;
+    }
+
+    /** Stores the pending blend in the partition spectra. */
+    void settleBlend() noexcept
+    {
+        if (! blendPending)
+            return;
+        blendPending = false;
+        const std::size_t inUse = std::size_t (partitionsFor (morphCount, partitionSize)) * spectrumStride;
+        blendSpectra (inUse, morphKernels[0].spectra.get(), morphKernels[1].spectra.get(), 1.0f - blendWeight, blendWeight, tapSpectra.get());
     }
 
     /** Takes count taps into use after their time-domain copy and spectra were updated. */
@@ -1244,6 +1318,31 @@ struct FIRFilter::Impl
                 ++j;
                 continue;
             }
+            // A morph that moved is blended on the way into the sums of a frame or two; a
+            // morph that stays is then stored, so that later frames read one kernel, not two.
+            Impl& holder = filters[j]->spectraHolder();
+            if (kernelsHere == 1 && holder.blendPending && holder.framesBlendedOnTheWay < 2)
+            {
+                ++holder.framesBlendedOnTheWay;
+                const float* a = holder.morphKernels[0].spectra.get();
+                const float* b = holder.morphKernels[1].spectra.get();
+                const float w = holder.blendWeight, v = 1.0f - w;
+                for (unsigned s = 0; s < streams;)
+                {
+                    const unsigned streamsHere = std::min (streams - s, 2u);
+                    for (unsigned t = 0; t < streamsHere; ++t)
+                    {
+                        const Impl& source = *filters[(s + t) * kernels];
+                        lines[t] = source.line.get();
+                        offsets[t] = source.lineOffsets.get();
+                        accs[t] = filters[(s + t) * kernels + j]->acc.get();
+                    }
+                    (streamsHere == 2 ? spectralMorph2 : spectralMorph1) (accs, lines, offsets, &a, &b, v, w, stride, plane, used);
+                    s += streamsHere;
+                }
+                ++j;
+                continue;
+            }
             for (unsigned s = 0; s < streams;)
             {
                 const SpectralGridShape* shape = nullptr;
@@ -1356,7 +1455,10 @@ struct FIRFilter::Impl
     bool tailPending = false;   // the taps past the head still await writeMorphedTail
     bool headPending = false;   // the head's taps still await writeMorphedHead
     std::uint64_t spectraVersion = 0; // counts the changes of tapSpectra
-    const Impl* spectraSource = nullptr; // the leader whose spectra a followed morph reads
+    Impl* spectraSource = nullptr; // the leader whose spectra a followed morph reads
+    bool blendPending = false;      // tapSpectra still await the blend at blendWeight
+    float blendWeight = 0.0f;
+    unsigned framesBlendedOnTheWay = 0; // frames summed from the kernels since the pending blend was taken
     std::uint64_t followedVersion = 0; // the leader's spectraVersion when it was followed
     std::uint64_t kernelsId = 0;       // names the morph kernels, unique in the process; 0 before any
     std::uint64_t matchedKernelsId = 0; // the id of other kernels found equal to these
