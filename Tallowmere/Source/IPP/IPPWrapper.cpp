@@ -227,17 +227,22 @@ void spectralSum (float* __restrict acc, const float* __restrict line, const uns
 
 /** Groups u < U of S lines' sums against K kernels at once: acc[s * K + j] gets line s x
     kernel j, each pair's products summed in the same order as spectralSumVectors. Each row of
-    a kernel, and of a line, is loaded once for every pair that uses it. */
-template <unsigned S, unsigned K, unsigned U, bool Morph>
+    a kernel, and of a line, is loaded once for every pair that uses it. The first group also
+    sums the products of the last values, packed as the first values' imaginary parts, in the
+    first lane of one more vector: the chain of operations spectralSum's own loop runs for them. */
+template <unsigned S, unsigned K, unsigned U, bool Morph, bool First = false>
 [[gnu::always_inline]] inline void spectralGridVectors (float* const* __restrict acc, unsigned at, const float* const* __restrict lines,
                                  const unsigned* const* __restrict lineOffsets, const float* const* __restrict h,
                                  const float* const* __restrict hb, float v, float w,
                                  unsigned stride, unsigned plane, unsigned rows) noexcept
 {
-    Vec8 re[S * K][U], im[S * K][U];
+    Vec8 re[S * K][U], im[S * K][U], last[S * K];
     for (unsigned p = 0; p < S * K; ++p)
+    {
+        last[p] = Vec8 {};
         for (unsigned u = 0; u < U; ++u)
             re[p][u] = im[p][u] = Vec8 {};
+    }
     for (unsigned k = 0; k < rows; ++k)
     {
         Vec8 hr[K][U], hi[K][U];
@@ -274,6 +279,8 @@ template <unsigned S, unsigned K, unsigned U, bool Morph>
                     r -= xi * hi[j][u];
                     i += xr * hi[j][u];
                     i += xi * hr[j][u];
+                    if (First && u == 0)
+                        last[s * K + j] += xi * hi[j][0];
                 }
             }
         }
@@ -285,6 +292,9 @@ template <unsigned S, unsigned K, unsigned U, bool Morph>
             store8 (a, __builtin_shufflevector (re[p][u], im[p][u], 0, 8, 1, 9, 4, 12, 5, 13));
             store8 (a + 8, __builtin_shufflevector (re[p][u], im[p][u], 2, 10, 3, 11, 6, 14, 7, 15));
         }
+    if constexpr (First)
+        for (unsigned p = 0; p < S * K; ++p)
+            acc[p][2 * plane] = last[p][0];
 }
 
 /** spectralSum for S lines against K kernels, into acc[s * K + j]; the results equal S * K
@@ -297,22 +307,9 @@ template <unsigned S, unsigned K, unsigned U, bool Morph = false>
                           unsigned stride, unsigned plane, unsigned rows,
                           const float* const* __restrict hb = nullptr, float v = 1.0f, float w = 0.0f) noexcept
 {
-    for (unsigned s = 0; s < S; ++s)
-        for (unsigned j = 0; j < K; ++j)
-        {
-            float last = 0.0f;
-            for (unsigned k = 0; k < rows; ++k)
-            {
-                const std::size_t at = std::size_t (k) * stride + plane;
-                const float t = Morph ? blend8 (load8 (h[j] + at), load8 (hb[j] + at), v, w)[0] : h[j][at];
-                last += lines[s][lineOffsets[s][k] + plane] * t;
-            }
-            float* a = acc[s * K + j];
-            a[2 * plane] = last;
-        }
-
     const unsigned vectors = plane / 8;
-    unsigned g = 0;
+    spectralGridVectors<S, K, U, Morph, true> (acc, 0, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
+    unsigned g = U;
     for (; g + U <= vectors; g += U)
         spectralGridVectors<S, K, U, Morph> (acc, 8 * g, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
     for (; g < vectors; ++g)
