@@ -24,6 +24,17 @@ namespace
         return s;
     }
 
+    /** Shifts well below their top and wows of some depth, with the bands' phases apart. */
+    DesyncStage::Settings shiftingAndWowing (int style)
+    {
+        auto s = neutral();
+        s.selfCare = 30.0f;
+        s.selfCareStyle = style;
+        s.deltaMs = 12.0f;
+        s.phaseDegrees = { 0.0f, 120.0f, 40.0f };
+        return s;
+    }
+
     /** Drives a stage as the frame does: settings, tempo, then each channel in turn. */
     struct Driver
     {
@@ -453,11 +464,7 @@ TEST (DesyncStage, TheSecondChannelShiftsAsAStageOfItsOwnWould)
     const long total = (long) (0.8 * fs);
     for (const bool apart : { false, true })
     {
-        auto settings = neutral();
-        settings.selfCare = 30.0f;
-        settings.selfCareStyle = 0;
-        settings.deltaMs = 12.0f;
-        settings.phaseDegrees = { 0.0f, 120.0f, 40.0f };
+        auto settings = shiftingAndWowing (0);
         DesyncStage stereo, mono;
         stereo.prepare (fs, block, settings);
         mono.prepare (fs, block, settings);
@@ -505,11 +512,7 @@ TEST (DesyncStage, AllChannelsAtOnceGiveWhatTheChannelByChannelRunGives)
     const int pieces[] = { 64, 37, 64, 1, 50 };
     for (int channels : { 1, 2 })
     {
-        auto settings = neutral();
-        settings.selfCare = 30.0f;
-        settings.selfCareStyle = 1;
-        settings.deltaMs = 12.0f;
-        settings.phaseDegrees = { 0.0f, 120.0f, 40.0f };
+        auto settings = shiftingAndWowing (1);
         DesyncStage byChannel, together;
         byChannel.prepare (fs, prepared, settings);
         together.prepare (fs, prepared, settings);
