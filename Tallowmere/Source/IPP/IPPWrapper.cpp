@@ -161,62 +161,6 @@ void directBlock (const float* __restrict h, unsigned count, const float* __rest
 /** Slot in its group of 8 of value j of the group. */
 constexpr unsigned planeSlot (unsigned j) noexcept { return (j & 1) | ((j & 2) << 1) | ((j & 4) >> 1); }
 
-/** Groups u < U of the spectral sum: over the rows k, x_k * h_k, each a spectrum in planes of
-    `plane` floats. Stored interleaved, 16 floats per group. */
-template <unsigned U>
-inline void spectralSumVectors (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
-                                const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    Vec8 re[U], im[U];
-    for (unsigned u = 0; u < U; ++u)
-        re[u] = im[u] = Vec8 {};
-    for (unsigned k = 0; k < rows; ++k)
-    {
-        const float* x = line + lineOffsets[k];
-        const float* t = h + std::size_t (k) * stride;
-        for (unsigned u = 0; u < U; ++u)
-        {
-            const Vec8 xr = load8 (x + 8 * u), xi = load8 (x + plane + 8 * u);
-            const Vec8 hr = load8 (t + 8 * u), hi = load8 (t + plane + 8 * u);
-            re[u] += xr * hr;
-            re[u] -= xi * hi;
-            im[u] += xr * hi;
-            im[u] += xi * hr;
-        }
-    }
-    for (unsigned u = 0; u < U; ++u)
-    {
-        store8 (acc + 16 * u, __builtin_shufflevector (re[u], im[u], 0, 8, 1, 9, 4, 12, 5, 13));
-        store8 (acc + 16 * u + 8, __builtin_shufflevector (re[u], im[u], 2, 10, 3, 11, 6, 14, 7, 15));
-    }
-}
-
-/** acc (interleaved, 2 * plane + 2 floats) = sum over rows k of line[lineOffsets[k] ..] x
-    h[k * stride ..], spectra of `plane` + 1 values (a multiple of 8, plus one) kept in planes
-    of real and imaginary parts: the values 0 and `plane` of a real sequence's spectrum are
-    real, so the last one is kept as the imaginary part of the first. */
-TALLOWMERE_SIMD_CLONES
-void spectralSum (float* __restrict acc, const float* __restrict line, const unsigned* __restrict lineOffsets,
-                  const float* __restrict h, unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    // The complex product of the packed first values gives x0 h0 - xN hN as its real part;
-    // the sum of xN hN on its own restores x0 h0 and is the last value.
-    float last = 0.0f;
-    for (unsigned k = 0; k < rows; ++k)
-        last += line[lineOffsets[k] + plane] * h[std::size_t (k) * stride + plane];
-
-    const unsigned vectors = plane / 8;
-    unsigned v = 0;
-    for (; v + 4 <= vectors; v += 4)
-        spectralSumVectors<4> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
-    for (; v < vectors; ++v)
-        spectralSumVectors<1> (acc + 16 * v, line + 8 * v, lineOffsets, h + 8 * v, stride, plane, rows);
-    acc[0] += last;
-    acc[1] = 0.0f;
-    acc[2 * plane] = last;
-    acc[2 * plane + 1] = 0.0f;
-}
-
 /** a * v + b * w: the one expression of every blend of two kernels' spectra, whether stored or
     formed on the way into a sum, so that both round alike (the compiler is free to fuse either
     product with the sum, and does so the same way for the same code). */
@@ -225,9 +169,10 @@ void spectralSum (float* __restrict acc, const float* __restrict line, const uns
     return a * v + b * w;
 }
 
-/** Groups u < U of S lines' sums against K kernels at once: acc[s * K + j] gets line s x
-    kernel j, each pair's products summed in the same order as spectralSumVectors. Each row of
-    a kernel, and of a line, is loaded once for every pair that uses it. The first group also
+/** Groups u < U of S lines' sums against K kernels at once: acc[s * K + j] gets over the rows
+    k line s's spectrum k x kernel j's partition k, each a spectrum in planes of `plane` floats,
+    stored interleaved, 16 floats per group. Each row of a kernel, and of a line, is loaded once
+    for every pair that uses it. The first group also
     sums the products of the last values, packed as the first values' imaginary parts, in the
     first lane of one more vector: the chain of operations spectralSum's own loop runs for them. */
 template <unsigned S, unsigned K, unsigned U, bool Morph, bool First = false>
@@ -297,10 +242,10 @@ template <unsigned S, unsigned K, unsigned U, bool Morph, bool First = false>
             acc[p][2 * plane] = last[p][0];
 }
 
-/** spectralSum for S lines against K kernels, into acc[s * K + j]; the results equal S * K
-    separate spectralSum calls bit for bit. U groups per step keep the sums in registers. Both
-    templates are always inlined: compiled on their own they would lose the caller's target,
-    and with it the fused multiply-adds that make the sums round as spectralSum's do. */
+/** spectralSum for S lines against K kernels, into acc[s * K + j]; every pair's products are
+    summed in the same order as spectralSum's, which is this with one line and one kernel. U
+    groups per step keep the sums in registers. Both templates are always inlined: compiled on
+    their own they would lose the caller's target, and with it the fused multiply-adds. */
 template <unsigned S, unsigned K, unsigned U, bool Morph = false>
 [[gnu::always_inline]] inline void spectralGrid (float* const* __restrict acc, const float* const* __restrict lines,
                           const unsigned* const* __restrict lineOffsets, const float* const* __restrict h,
@@ -308,13 +253,18 @@ template <unsigned S, unsigned K, unsigned U, bool Morph = false>
                           const float* const* __restrict hb = nullptr, float v = 1.0f, float w = 0.0f) noexcept
 {
     const unsigned vectors = plane / 8;
-    spectralGridVectors<S, K, U, Morph, true> (acc, 0, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
-    unsigned g = U;
+    unsigned g = vectors >= U ? U : 1;
+    if (g == U)
+        spectralGridVectors<S, K, U, Morph, true> (acc, 0, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
+    else
+        spectralGridVectors<S, K, 1, Morph, true> (acc, 0, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
     for (; g + U <= vectors; g += U)
         spectralGridVectors<S, K, U, Morph> (acc, 8 * g, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
     for (; g < vectors; ++g)
         spectralGridVectors<S, K, 1, Morph> (acc, 8 * g, lines, lineOffsets, h, hb, v, w, stride, plane, rows);
 
+    // The complex product of the packed first values gives x0 h0 - xN hN as its real part;
+    // the sum of xN hN on its own restores x0 h0 and is the last value.
     for (unsigned p = 0; p < S * K; ++p)
     {
         float* a = acc[p];
@@ -323,6 +273,17 @@ template <unsigned S, unsigned K, unsigned U, bool Morph = false>
         a[1] = 0.0f;
         a[2 * plane + 1] = 0.0f;
     }
+}
+
+/** acc (interleaved, 2 * plane + 2 floats) = sum over rows k of line[lineOffsets[k] ..] x
+    h[k * stride ..], spectra of `plane` + 1 values (a multiple of 8, plus one) kept in planes
+    of real and imaginary parts: the values 0 and `plane` of a real sequence's spectrum are
+    real, so the last one is kept as the imaginary part of the first. */
+TALLOWMERE_SIMD_CLONES
+void spectralSum (float* acc, const float* line, const unsigned* lineOffsets, const float* h, unsigned stride,
+                  unsigned plane, unsigned rows) noexcept
+{
+    spectralGrid<1, 1, 4> (&acc, &line, &lineOffsets, &h, stride, plane, rows);
 }
 
 // One clone pair per shape the filters are banked in: two channels or three streams through
