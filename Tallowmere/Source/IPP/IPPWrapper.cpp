@@ -321,8 +321,6 @@ void spectralGrid2x2 (float* const* acc, const float* const* lines, const unsign
 
 // A kernel whose morph moved is summed from its two stored kernels, blended on the way in,
 // rather than blended into its spectra first and read back: one stream, or two channels.
-using SpectralMorphFunction = void (*) (float* const*, const float* const*, const unsigned* const*, const float* const*,
-                                        const float* const*, float, float, unsigned, unsigned, unsigned) noexcept;
 
 TALLOWMERE_SIMD_CLONES
 void spectralMorph1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* a,
@@ -1155,61 +1153,36 @@ struct FIRFilter::Impl
         return filter.partitionSize == partitionSize && filter.maxPartitions == maxPartitions;
     }
 
-    /** Filters n samples of in through count filters into outs[k]; filters[0] keeps the input
-        (its frames, history and spectra) for all of them, the others only their taps' work. */
-    static void process (Impl* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
+    /** This filter's head in direct form over chunk samples of source's input, newest the last
+        of them and fill their place in the frame, plus the tail from the spectra; a filter with
+        no more than one partition of taps runs every frame this way. */
+    void runDirect (const Impl& source, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
+    {
+        if (! tailReady)
+            computeTail (source);
+        writeMorphedHead();
+        directBlock (headReversed.get(), headCount, newest + 1 - headCount, tailOut.get() + fill, out, chunk);
+    }
+
+    /** A piece of chunk samples (no more than the frame being filled still takes) of in through
+        count filters into outs[k]; filters[0] keeps the input for all of them. The head runs in
+        direct form, the tail from the spectra once per frame. */
+    static void processPiece (Impl* const* filters, unsigned count, unsigned chunk, const float* in, float* const* outs) noexcept
     {
         Impl& source = *filters[0];
         const unsigned B = source.partitionSize;
-        // A filter with no more than one partition of taps runs each frame in direct form.
-        const auto direct = [] (Impl& f, const Impl& from, unsigned fill, const float* newest, float* out, unsigned chunk) noexcept
-        {
-            if (! f.tailReady)
-                f.computeTail (from);
-            f.writeMorphedHead();
-            directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get() + fill, out, chunk);
-        };
+        const unsigned fill = source.fill;
+        float* newest = source.history.get() + B + fill;
+        std::memcpy (newest, in, chunk * sizeof (float));
+        for (unsigned k = 0; k < count; ++k)
+            filters[k]->runDirect (source, fill, newest, outs[k], chunk);
 
-        for (unsigned done = 0; done < n;)
+        source.fill += chunk;
+        if (source.fill == B)
         {
-            if (source.fill == 0 && n - done >= B && source.maxPartitions > 1)
-            {
-                // A whole frame: every partition in the spectral domain. Copy first: an out may be in.
-                float* newest = source.history.get() + B;
-                std::memcpy (newest, in + done, B * sizeof (float));
-                for (unsigned k = 0; k < count; ++k)
-                    if (filters[k]->usedPartitions <= 1)
-                        direct (*filters[k], source, 0, newest, outs[k] + done, B);
-                source.endFrame();
-                for (unsigned k = 0; k < count; ++k)
-                {
-                    Impl& f = *filters[k];
-                    f.tailReady = false;
-                    if (f.usedPartitions <= 1)
-                        continue;
-                    f.inverseOfSum (source, 0);
-                    std::memcpy (outs[k] + done, f.fftBuffer.get() + B, B * sizeof (float));
-                }
-                done += B;
-                continue;
-            }
-
-            // A piece of a frame: the head in direct form, the tail from the spectra once per frame.
-            const unsigned fill = source.fill;
-            const unsigned chunk = std::min (n - done, B - fill);
-            float* newest = source.history.get() + B + fill;
-            std::memcpy (newest, in + done, chunk * sizeof (float));
+            source.endFrame();
             for (unsigned k = 0; k < count; ++k)
-                direct (*filters[k], source, fill, newest, outs[k] + done, chunk);
-
-            source.fill += chunk;
-            done += chunk;
-            if (source.fill == B)
-            {
-                source.endFrame();
-                for (unsigned k = 0; k < count; ++k)
-                    filters[k]->tailReady = false;
-            }
+                filters[k]->tailReady = false;
         }
     }
 
@@ -1333,7 +1306,8 @@ struct FIRFilter::Impl
     }
 
     /** Filters n samples of streams inputs through a bank of kernels filters each (see
-        FIRFilter::ProcessBank); whole frames take the banked sums, pieces run per stream. */
+        FIRFilter::ProcessBank); whole frames take the banked sums, pieces run per stream. A
+        single filter, or a stream's filters sharing its input, is a bank of one stream. */
     static void processBank (Impl* const* filters, unsigned streams, unsigned kernels, unsigned n,
                              const float* const* ins, float* const* outs) noexcept
     {
@@ -1352,17 +1326,8 @@ struct FIRFilter::Impl
                 {
                     Impl& source = *filters[s * kernels];
                     for (unsigned j = 0; j < kernels; ++j)
-                    {
-                        Impl& f = *filters[s * kernels + j];
-                        if (f.usedPartitions > 1)
-                            continue;
-                        if (! f.tailReady)
-                            f.computeTail (source);
-                        f.writeMorphedHead();
-                        const float* newest = source.history.get() + B;
-                        directBlock (f.headReversed.get(), f.headCount, newest + 1 - f.headCount, f.tailOut.get(),
-                                     outs[s * kernels + j] + done, B);
-                    }
+                        if (filters[s * kernels + j]->usedPartitions <= 1)
+                            filters[s * kernels + j]->runDirect (source, 0, source.history.get() + B, outs[s * kernels + j] + done, B);
                     source.endFrame();
                 }
                 bankSums (filters, streams, kernels);
@@ -1385,7 +1350,7 @@ struct FIRFilter::Impl
             {
                 for (unsigned j = 0; j < kernels; ++j)
                     shifted[j] = outs[s * kernels + j] + done;
-                process (filters + s * kernels, kernels, chunk, ins[s] + done, shifted);
+                processPiece (filters + s * kernels, kernels, chunk, ins[s] + done, shifted);
             }
             done += chunk;
         }
@@ -1480,7 +1445,7 @@ void FIRFilter::Reset() noexcept
 void FIRFilter::Process (unsigned n, const float* in, float* out) noexcept
 {
     Impl* self = impl.get();
-    Impl::process (&self, 1, n, in, &out);
+    Impl::processBank (&self, 1, 1, n, &in, &out);
 }
 
 void FIRFilter::ProcessShared (FIRFilter* const* filters, unsigned count, unsigned n, const float* in, float* const* outs) noexcept
@@ -1519,7 +1484,7 @@ void FIRFilter::ProcessBank (FIRFilter* const* filters, unsigned streams, unsign
             alike = impls[0]->sharesShapeWith (*impls[j]);
         }
         if (alike)
-            Impl::process (impls, kernels, n, ins[s], groupOuts);
+            Impl::processBank (impls, 1, kernels, n, ins + s, groupOuts);
         else
             for (unsigned j = 0; j < kernels; ++j)
                 group[j]->Process (n, ins[s], groupOuts[j]);
