@@ -1239,6 +1239,18 @@ struct FIRFilter::Impl
         const float* lines[most];
         const unsigned* offsets[most];
         const float* spectra[most];
+        // The lines and accumulators of streams s .. s + count - 1 for kernels j .. j + pairs - 1.
+        const auto gather = [&] (unsigned s, unsigned count, unsigned j, unsigned pairs) noexcept
+        {
+            for (unsigned t = 0; t < count; ++t)
+            {
+                const Impl& source = *filters[(s + t) * kernels];
+                lines[t] = source.line.get();
+                offsets[t] = source.lineOffsets.get();
+                for (unsigned q = 0; q < pairs; ++q)
+                    accs[t * pairs + q] = filters[(s + t) * kernels + j + q]->acc.get();
+            }
+        };
         for (unsigned j = 0; j < kernels;)
         {
             const unsigned used = filters[j]->usedPartitions;
@@ -1261,19 +1273,15 @@ struct FIRFilter::Impl
                 for (unsigned s = 0; s < streams;)
                 {
                     const unsigned streamsHere = std::min (streams - s, 2u);
-                    for (unsigned t = 0; t < streamsHere; ++t)
-                    {
-                        const Impl& source = *filters[(s + t) * kernels];
-                        lines[t] = source.line.get();
-                        offsets[t] = source.lineOffsets.get();
-                        accs[t] = filters[(s + t) * kernels + j]->acc.get();
-                    }
+                    gather (s, streamsHere, j, 1);
                     (streamsHere == 2 ? spectralMorph2 : spectralMorph1) (accs, lines, offsets, &a, &b, v, w, stride, plane, used);
                     s += streamsHere;
                 }
                 ++j;
                 continue;
             }
+            for (unsigned q = 0; q < kernelsHere; ++q)
+                spectra[q] = filters[j + q]->spectraInUse();
             for (unsigned s = 0; s < streams;)
             {
                 const SpectralGridShape* shape = nullptr;
@@ -1284,16 +1292,7 @@ struct FIRFilter::Impl
                         break;
                     }
                 const unsigned streamsHere = shape != nullptr ? shape->streams : 1;
-                for (unsigned q = 0; q < kernelsHere; ++q)
-                    spectra[q] = filters[j + q]->spectraInUse();
-                for (unsigned t = 0; t < streamsHere; ++t)
-                {
-                    const Impl& source = *filters[(s + t) * kernels];
-                    lines[t] = source.line.get();
-                    offsets[t] = source.lineOffsets.get();
-                    for (unsigned q = 0; q < kernelsHere; ++q)
-                        accs[t * kernelsHere + q] = filters[(s + t) * kernels + j + q]->acc.get();
-                }
+                gather (s, streamsHere, j, kernelsHere);
                 if (shape != nullptr)
                     shape->sum (accs, lines, offsets, spectra, stride, plane, used);
                 else
