@@ -287,54 +287,34 @@ void spectralSum (float* acc, const float* line, const unsigned* lineOffsets, co
 }
 
 // One clone pair per shape the filters are banked in: two channels or three streams through
-// one kernel, one input or two channels through two kernels.
+// one kernel, one input or two channels through two kernels. target_clones takes functions,
+// not templates, so each shape is a named function around the template.
 using SpectralGridFunction = void (*) (float* const*, const float* const*, const unsigned* const*, const float* const*,
                                        unsigned, unsigned, unsigned) noexcept;
-
-TALLOWMERE_SIMD_CLONES
-void spectralGrid2x1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
-                      unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    spectralGrid<2, 1, 2> (acc, lines, offsets, h, stride, plane, rows);
-}
-
-TALLOWMERE_SIMD_CLONES
-void spectralGrid3x1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
-                      unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    spectralGrid<3, 1, 1> (acc, lines, offsets, h, stride, plane, rows);
-}
-
-TALLOWMERE_SIMD_CLONES
-void spectralGrid1x2 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
-                      unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    spectralGrid<1, 2, 2> (acc, lines, offsets, h, stride, plane, rows);
-}
-
-TALLOWMERE_SIMD_CLONES
-void spectralGrid2x2 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* h,
-                      unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    spectralGrid<2, 2, 1> (acc, lines, offsets, h, stride, plane, rows);
-}
+#define TALLOWMERE_SPECTRAL_GRID(name, S, K, U)                                                                         \
+    TALLOWMERE_SIMD_CLONES void name (float* const* acc, const float* const* lines, const unsigned* const* offsets,    \
+                                      const float* const* h, unsigned stride, unsigned plane, unsigned rows) noexcept \
+    {                                                                                                                  \
+        spectralGrid<S, K, U> (acc, lines, offsets, h, stride, plane, rows);                                           \
+    }
+TALLOWMERE_SPECTRAL_GRID (spectralGrid2x1, 2, 1, 2)
+TALLOWMERE_SPECTRAL_GRID (spectralGrid3x1, 3, 1, 1)
+TALLOWMERE_SPECTRAL_GRID (spectralGrid1x2, 1, 2, 2)
+TALLOWMERE_SPECTRAL_GRID (spectralGrid2x2, 2, 2, 1)
+#undef TALLOWMERE_SPECTRAL_GRID
 
 // A kernel whose morph moved is summed from its two stored kernels, blended on the way in,
 // rather than blended into its spectra first and read back: one stream, or two channels.
-
-TALLOWMERE_SIMD_CLONES
-void spectralMorph1 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* a,
-                     const float* const* b, float v, float w, unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    spectralGrid<1, 1, 2, true> (acc, lines, offsets, a, stride, plane, rows, b, v, w);
-}
-
-TALLOWMERE_SIMD_CLONES
-void spectralMorph2 (float* const* acc, const float* const* lines, const unsigned* const* offsets, const float* const* a,
-                     const float* const* b, float v, float w, unsigned stride, unsigned plane, unsigned rows) noexcept
-{
-    spectralGrid<2, 1, 2, true> (acc, lines, offsets, a, stride, plane, rows, b, v, w);
-}
+#define TALLOWMERE_SPECTRAL_MORPH(name, S)                                                                              \
+    TALLOWMERE_SIMD_CLONES void name (float* const* acc, const float* const* lines, const unsigned* const* offsets,    \
+                                      const float* const* a, const float* const* b, float v, float w, unsigned stride, \
+                                      unsigned plane, unsigned rows) noexcept                                          \
+    {                                                                                                                  \
+        spectralGrid<S, 1, 2, true> (acc, lines, offsets, a, stride, plane, rows, b, v, w);                            \
+    }
+TALLOWMERE_SPECTRAL_MORPH (spectralMorph1, 1)
+TALLOWMERE_SPECTRAL_MORPH (spectralMorph2, 2)
+#undef TALLOWMERE_SPECTRAL_MORPH
 
 /** The bank shapes with a fused sum, by streams then kernels; others are cut into these. */
 struct SpectralGridShape
