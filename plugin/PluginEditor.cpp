@@ -316,19 +316,12 @@ void SpooletAudioProcessorEditor::reloadChangedLayoutFile()
     if (! changed.has_value())
         return;
 
-    // A path that cannot be opened as a file right now (a folder in its place, no read access)
-    // keeps the layout on show, and its stamp unrecorded so that it loads once it can be read.
-    const juce::File saved (file->path);
-    if (! saved.existsAsFile())
-        return;
-    juce::FileInputStream in (saved);
-    if (! in.openedOk())
-        return;
-
     // Stamped before it is read: a save that lands during the read shows as a change on the
-    // next tick instead of going unseen.
+    // next tick instead of going unseen. A file that exists but cannot be read (a folder in
+    // its place, no read access, a read error) reads as an empty text, which fails like a
+    // broken save: the built-in layout and the error text, and no new attempt until it changes.
     file->setStamp (changed);
-    update_json_layout (in.readEntireStreamAsString().toStdString());
+    update_json_layout (juce::File (file->path).loadFileAsString().toStdString());
     resized();
     repaint();
 }

@@ -107,7 +107,8 @@ public:
     juce::ImageComponent qualtyOffOverlay;
 
 private:
-    /** Loads the dropped layout file again when it changed on disk since it was last read. */
+    /** Loads the dropped layout file again when it changed on disk since it was last read; a
+        file that exists but cannot be read fails to load like a broken description. */
     void reloadChangedLayoutFile();
     /** Sets the toggles from their parameters, switches the glitch group and the quality
         overlay with them, and feeds the glitch readouts; returns whether glitch is on. */

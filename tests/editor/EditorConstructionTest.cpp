@@ -347,6 +347,103 @@ TEST_F (EditorTest, EverySliderShowsItsParameterAndItsDoubleClickValue)
     }
 }
 
+// An embedded resource by its number, as the table of children names it.
+#define ART(n) ResourceRef { BinaryData::temp_binary_data_##n, BinaryData::temp_binary_data_##n##Size }
+
+TEST_F (EditorTest, EveryChildDrawsItsOwnArtwork)
+{
+    open();
+
+    // Pixel for pixel, so two pictures swapped between controls do not pass for each other.
+    const auto isArt = [] (const juce::Image& shown, ResourceRef art) -> testing::AssertionResult {
+        const auto expected = juce::ImageCache::getFromMemory (art.first, art.second);
+        if (! expected.isValid())
+            return testing::AssertionFailure() << "the resource does not decode";
+        if (! spritecheck::samePixels (shown, expected))
+            return testing::AssertionFailure() << "shows another picture (" << shown.getWidth() << " x "
+                                               << shown.getHeight() << ")";
+        return testing::AssertionSuccess();
+    };
+
+    struct ButtonRow { const char* id; ResourceRef normal, down; };
+    const ButtonRow buttons[] {
+        { "Help Button", ART (77), ART (78) },
+        { "Buy Button", ART (85), ART (86) },
+        { "Self Care Style", ART (6), ART (5) },
+        { "Qualty Enable", ART (4), ART (3) },
+        { "Glitch Maybe Button", ART (92), ART (91) },
+    };
+    for (const auto& r : buttons)
+    {
+        SCOPED_TRACE (r.id);
+        auto* button = dynamic_cast<GrellmoorImageButton*> (&child (r.id));
+        ASSERT_NE (button, nullptr);
+        EXPECT_TRUE (isArt (button->getNormalImage(), r.normal));
+        EXPECT_TRUE (isArt (button->getOverImage(), r.normal));
+        EXPECT_TRUE (isArt (button->getDownImage(), r.down));
+    }
+
+    struct SliderRow { const char* id; ResourceRef strip; int frames; };
+    const SliderRow sliders[] {
+        { "Self Care Slider", ART (75), 1 },
+        { "Desync Low Slider", ART (80), 1 },
+        { "Desync Mid Slider", ART (81), 1 },
+        { "Desync High Slider", ART (79), 1 },
+        { "DLTA Knob", ART (88), 91 },
+        { "Short Knob", ART (76), 91 },
+        { "Qualty Knob", ART (72), 91 },
+        { "Distortion Knob", ART (89), 91 },
+        { "Rate Knob", ART (90), 91 },
+        { "Noise Knob", ART (82), 91 },
+        { "Decode Knob", ART (87), 91 },
+        { "Glitch Length Slider", ART (39), 97 },
+        { "Glitch Prob Slider", ART (40), 97 },
+        { "Glitch Center Slider", ART (37), 97 },
+        { "Glitch Width Slider", ART (41), 97 },
+    };
+    for (const auto& r : sliders)
+    {
+        SCOPED_TRACE (r.id);
+        auto* slider = dynamic_cast<TextureSlider*> (&child (r.id));
+        ASSERT_NE (slider, nullptr);
+        EXPECT_TRUE (isArt (slider->strip, r.strip));
+        EXPECT_EQ (slider->numFrames, r.frames);
+    }
+
+    // A shadow keeps its picture to itself: it is read off what the shadow draws.
+    struct PictureRow { const char* id; ResourceRef image; };
+    const PictureRow shadows[] {
+        { "Desync Low Shadow", ART (11) },
+        { "Desync Mid Shadow", ART (11) },
+        { "Desync High Shadow", ART (11) },
+        { "Self Care Shadow", ART (10) },
+    };
+    for (const auto& r : shadows)
+    {
+        SCOPED_TRACE (r.id);
+        auto* shadow = dynamic_cast<SliderShadow*> (&child (r.id));
+        ASSERT_NE (shadow, nullptr);
+        const auto expected = juce::ImageCache::getFromMemory (r.image.first, r.image.second);
+        ASSERT_TRUE (expected.isValid());
+        EXPECT_TRUE (spritecheck::showsAt (spritecheck::snapshot (*shadow), expected, 0, shadow->getShadowY()));
+    }
+
+    const PictureRow overlays[] {
+        { "Qualty Off Overlay", ART (1) },
+        { "Quality Tooltip Ring", ART (9) },
+        { "Glitch Disable Overlay", ART (38) },
+    };
+    for (const auto& r : overlays)
+    {
+        SCOPED_TRACE (r.id);
+        auto* image = dynamic_cast<juce::ImageComponent*> (&child (r.id));
+        ASSERT_NE (image, nullptr);
+        EXPECT_TRUE (isArt (image->getImage(), r.image));
+    }
+}
+
+#undef ART
+
 TEST_F (EditorTest, ADroppedLayoutFileStillOpensTheBuiltInLayout)
 {
     juce::TemporaryFile file (".json");

@@ -135,22 +135,36 @@ TEST_F (LayoutFile, ADeletedFileKeepsTheLayoutOnShowAndLoadsWhenItIsBack)
     EXPECT_EQ (noiseKnob().getX(), 60);
 }
 
-TEST_F (LayoutFile, AFileThatCannotBeReadKeepsTheLayoutOnShowAndLoadsWhenItCanBe)
+TEST_F (LayoutFile, AFileThatCannotBeReadFailsLikeABrokenOneUntilAGoodOneIsBack)
 {
     save (layoutWithNoiseKnobAt (10), second, 0);
     drop ({ path() });
+    ASSERT_EQ (noiseKnob().getX(), 10);
+
+    // A folder in the file's place: it exists, but no text can be read from it, whoever runs
+    // the test (file modes would not stop root).
     auto f = folder.getChildFile ("layout.json");
     ASSERT_TRUE (f.deleteFile());
     ASSERT_TRUE (f.createDirectory());
     editor->timerCallback();
-    editor->timerCallback();
-    EXPECT_EQ (noiseKnob().getX(), 10);
-    EXPECT_EQ (error(), "");
+    EXPECT_EQ (noiseKnob(), builtInNoiseKnob);
+    EXPECT_EQ (error(), "Failed to load file, reset");
+    EXPECT_EQ (editor->helpPanel->helpTexts[4],
+               nlohmann::json::parse (EditorLayout::builtInText())["Help Text"]["Noise Knob"].get<std::string>());
 
+    // Its stamp is kept, so it is not tried again while it stays as it is: a knob moved by
+    // hand is not put back.
+    editor->noiseKnob->setTopLeftPosition (1, 1);
+    editor->timerCallback();
+    EXPECT_EQ (noiseKnob().getPosition(), juce::Point<int> (1, 1));
+    EXPECT_EQ (error(), "Failed to load file, reset");
+
+    // A good file back in its place loads and clears the message.
     ASSERT_TRUE (f.deleteRecursively());
     save (layoutWithNoiseKnobAt (70), second + 6, 0);
     editor->timerCallback();
     EXPECT_EQ (noiseKnob().getX(), 70);
+    EXPECT_EQ (error(), "");
 }
 
 TEST_F (LayoutFile, AReopenedEditorStartsFromTheBuiltInLayout)
