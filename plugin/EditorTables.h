@@ -62,6 +62,8 @@ extern std::uniform_int_distribution<int> garble_text_position;
 
 /** An embedded resource: its bytes and their count. */
 using ResourceRef = std::pair<const char*, int>;
+/** The embedded resource numbered n, where "BinaryData.h" is included. */
+#define EMBEDDED(n) ResourceRef { BinaryData::temp_binary_data_##n, BinaryData::temp_binary_data_##n##Size }
 
 constexpr int NUM_SIGFLOW_FILES = NUM_HELP_READOUTS + 1;
 /** Signal-flow diagram (SVG) of each help readout; the last entry belongs to the default page. */

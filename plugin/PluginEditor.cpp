@@ -12,9 +12,6 @@
 
 #include <utility>
 
-// An embedded resource by its number: its bytes and their count.
-#define EMBEDDED(n) ResourceRef { BinaryData::temp_binary_data_##n, BinaryData::temp_binary_data_##n##Size }
-
 namespace
 {
     /** The version label: the build, then the plug-in format the host loaded us as. */

@@ -347,16 +347,14 @@ TEST_F (EditorTest, EverySliderShowsItsParameterAndItsDoubleClickValue)
     }
 }
 
-// An embedded resource by its number, as the table of children names it.
-#define ART(n) ResourceRef { BinaryData::temp_binary_data_##n, BinaryData::temp_binary_data_##n##Size }
-
 TEST_F (EditorTest, EveryChildDrawsItsOwnArtwork)
 {
     open();
 
+    const auto decoded = [] (ResourceRef art) { return juce::ImageCache::getFromMemory (art.first, art.second); };
     // Pixel for pixel, so two pictures swapped between controls do not pass for each other.
-    const auto isArt = [] (const juce::Image& shown, ResourceRef art) -> testing::AssertionResult {
-        const auto expected = juce::ImageCache::getFromMemory (art.first, art.second);
+    const auto isArt = [&] (const juce::Image& shown, ResourceRef art) -> testing::AssertionResult {
+        const auto expected = decoded (art);
         if (! expected.isValid())
             return testing::AssertionFailure() << "the resource does not decode";
         if (! spritecheck::samePixels (shown, expected))
@@ -367,11 +365,11 @@ TEST_F (EditorTest, EveryChildDrawsItsOwnArtwork)
 
     struct ButtonRow { const char* id; ResourceRef normal, down; };
     const ButtonRow buttons[] {
-        { "Help Button", ART (77), ART (78) },
-        { "Buy Button", ART (85), ART (86) },
-        { "Self Care Style", ART (6), ART (5) },
-        { "Qualty Enable", ART (4), ART (3) },
-        { "Glitch Maybe Button", ART (92), ART (91) },
+        { "Help Button", EMBEDDED (77), EMBEDDED (78) },
+        { "Buy Button", EMBEDDED (85), EMBEDDED (86) },
+        { "Self Care Style", EMBEDDED (6), EMBEDDED (5) },
+        { "Qualty Enable", EMBEDDED (4), EMBEDDED (3) },
+        { "Glitch Maybe Button", EMBEDDED (92), EMBEDDED (91) },
     };
     for (const auto& r : buttons)
     {
@@ -385,21 +383,21 @@ TEST_F (EditorTest, EveryChildDrawsItsOwnArtwork)
 
     struct SliderRow { const char* id; ResourceRef strip; int frames; };
     const SliderRow sliders[] {
-        { "Self Care Slider", ART (75), 1 },
-        { "Desync Low Slider", ART (80), 1 },
-        { "Desync Mid Slider", ART (81), 1 },
-        { "Desync High Slider", ART (79), 1 },
-        { "DLTA Knob", ART (88), 91 },
-        { "Short Knob", ART (76), 91 },
-        { "Qualty Knob", ART (72), 91 },
-        { "Distortion Knob", ART (89), 91 },
-        { "Rate Knob", ART (90), 91 },
-        { "Noise Knob", ART (82), 91 },
-        { "Decode Knob", ART (87), 91 },
-        { "Glitch Length Slider", ART (39), 97 },
-        { "Glitch Prob Slider", ART (40), 97 },
-        { "Glitch Center Slider", ART (37), 97 },
-        { "Glitch Width Slider", ART (41), 97 },
+        { "Self Care Slider", EMBEDDED (75), 1 },
+        { "Desync Low Slider", EMBEDDED (80), 1 },
+        { "Desync Mid Slider", EMBEDDED (81), 1 },
+        { "Desync High Slider", EMBEDDED (79), 1 },
+        { "DLTA Knob", EMBEDDED (88), 91 },
+        { "Short Knob", EMBEDDED (76), 91 },
+        { "Qualty Knob", EMBEDDED (72), 91 },
+        { "Distortion Knob", EMBEDDED (89), 91 },
+        { "Rate Knob", EMBEDDED (90), 91 },
+        { "Noise Knob", EMBEDDED (82), 91 },
+        { "Decode Knob", EMBEDDED (87), 91 },
+        { "Glitch Length Slider", EMBEDDED (39), 97 },
+        { "Glitch Prob Slider", EMBEDDED (40), 97 },
+        { "Glitch Center Slider", EMBEDDED (37), 97 },
+        { "Glitch Width Slider", EMBEDDED (41), 97 },
     };
     for (const auto& r : sliders)
     {
@@ -413,25 +411,25 @@ TEST_F (EditorTest, EveryChildDrawsItsOwnArtwork)
     // A shadow keeps its picture to itself: it is read off what the shadow draws.
     struct PictureRow { const char* id; ResourceRef image; };
     const PictureRow shadows[] {
-        { "Desync Low Shadow", ART (11) },
-        { "Desync Mid Shadow", ART (11) },
-        { "Desync High Shadow", ART (11) },
-        { "Self Care Shadow", ART (10) },
+        { "Desync Low Shadow", EMBEDDED (11) },
+        { "Desync Mid Shadow", EMBEDDED (11) },
+        { "Desync High Shadow", EMBEDDED (11) },
+        { "Self Care Shadow", EMBEDDED (10) },
     };
     for (const auto& r : shadows)
     {
         SCOPED_TRACE (r.id);
         auto* shadow = dynamic_cast<SliderShadow*> (&child (r.id));
         ASSERT_NE (shadow, nullptr);
-        const auto expected = juce::ImageCache::getFromMemory (r.image.first, r.image.second);
+        const auto expected = decoded (r.image);
         ASSERT_TRUE (expected.isValid());
         EXPECT_TRUE (spritecheck::showsAt (spritecheck::snapshot (*shadow), expected, 0, shadow->getShadowY()));
     }
 
     const PictureRow overlays[] {
-        { "Qualty Off Overlay", ART (1) },
-        { "Quality Tooltip Ring", ART (9) },
-        { "Glitch Disable Overlay", ART (38) },
+        { "Qualty Off Overlay", EMBEDDED (1) },
+        { "Quality Tooltip Ring", EMBEDDED (9) },
+        { "Glitch Disable Overlay", EMBEDDED (38) },
     };
     for (const auto& r : overlays)
     {
@@ -441,8 +439,6 @@ TEST_F (EditorTest, EveryChildDrawsItsOwnArtwork)
         EXPECT_TRUE (isArt (image->getImage(), r.image));
     }
 }
-
-#undef ART
 
 TEST_F (EditorTest, ADroppedLayoutFileStillOpensTheBuiltInLayout)
 {
